@@ -1,0 +1,10 @@
+#pragma once
+#include <cstdint>
+
+#include "core/Game.h"
+
+void GameOver(Game& g, bool redrawBand);
+void ReachGoal(Game& g);
+// The place 1..20 a run would take in the ranking, 21 when it takes none.
+int32_t FindPlace(const Game& g, int32_t level, int32_t time);
+void InsertRecord(Game& g, int32_t place, int32_t level, int32_t time);

@@ -1,0 +1,126 @@
+#include "core/Form.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "core/EnemyPass.h"
+#include "core/EndOfRun.h"
+#include "core/FrameTick.h"
+#include "core/KeyTable.h"
+#include "core/NewGame.h"
+#include "core/PlayerTurn.h"
+#include "platform/Application.h"
+#include "platform/FileError.h"
+#include "platform/Random.h"
+#include "platform/VirtualKeys.h"
+#include "presentation/PlayScreen.h"
+#include "presentation/RankingScreen.h"
+#include "presentation/TitleScreen.h"
+#include "records/Records.h"
+
+namespace {
+
+std::string CurrentDir() {
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf) == nullptr) return ".";
+  return buf;
+}
+
+}  // namespace
+
+TForm1::TForm1(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock,
+               AppServices& app)
+    : glyphs_(glyphs) {
+  G.Canvas = &window;
+  G.Gfx = &Gfx;
+  G.Rng = &rng;
+  G.Clock = &clock;
+  G.App = &app;
+}
+
+void TForm1::FormCreate() {
+  G.Rng->Randomize();
+  G.AppDir = CurrentDir();
+  if (G.AppDir.empty() || G.AppDir.back() != '/') G.AppDir += '/';
+  LoadGraphics(Gfx, G.AppDir + "gra.bmp", glyphs_);
+  FillDirFrames(G);
+  // A ranking that cannot be read is reported, and the game starts all the same.
+  try {
+    LoadRecords(G.AppDir + "data.dat", G.RankTimes, G.RankLevels);
+  } catch (const FileError& e) {
+    G.App->ShowError(e.what());
+  }
+  G.Level = 5;
+}
+
+void TForm1::FormKeyDown(uint16_t key) {
+  G.Command = DecodeKey(key);
+  if (key == VK::F1 && G.Scene == Scenes::Title) {
+    G.Command = kCommandStart;
+    G.BaseChance = G.Level * 0.0006;
+    G.Scene = Scenes::SettingUp;
+  }
+  if (key == VK::F2 && G.Scene == Scenes::Title) G.Scene = Scenes::RankingDue;
+  if (key == VK::Escape && G.Scene == Scenes::Title) G.App->Terminate();
+  if (key == VK::Escape && G.Scene == Scenes::Run) G.Command = kCommandEndRun;
+  if (G.Scene == Scenes::Ranking) G.Scene = Scenes::TitleDue;
+  if (G.Scene == Scenes::Title) TitleStage();
+  if (G.Command == kCommandStart) NewGame(G);
+  if (G.Scene == Scenes::Run) {
+    PlayerTurn(G);
+    if (G.TurnResult == -1) return;
+    EnemyPass(G);
+    SpawnEnemies(G);
+    DrawView(G);
+    if (G.TurnResult == 0) DrawBumpFrame(G);
+    DrawStatus(G);
+    if (G.Command == kCommandEndRun && G.Phase != 1) GameOver(G, false);
+    if (G.PlayerY == kGoalRow) ReachGoal(G);
+  }
+}
+
+void TForm1::TitleStage() {
+  if (G.Command == 6) {
+    G.Level += 1;
+    if (G.Level <= 10)
+      DrawLevelIconAdded(G);
+    else
+      G.Level = 10;
+  }
+  if (G.Command == 4) {
+    G.Level -= 1;
+    if (G.Level == 0) G.Level = 1;
+    DrawLevelIconRemoved(G);
+  }
+  DrawLevelNumber(G);
+}
+
+void TForm1::Timer1Timer() {
+  if (G.Scene == Scenes::GameOverWait) {
+    G.TickCount += 1;
+    if (G.TickCount == 100) G.Scene = Scenes::TitleDue;
+  }
+  if (G.Scene == Scenes::GoalWait) {
+    G.TickCount += 1;
+    if (G.TickCount == 150) G.Scene = Scenes::RankingDue;
+  }
+  if (G.Scene == Scenes::RankingDue) {
+    DrawRanking(G);
+    G.Scene = Scenes::Ranking;
+    G.LastRank = 0;
+  }
+  if (G.Scene == Scenes::TitleDue) {
+    DrawTitle(G);
+    G.Scene = Scenes::Title;
+  }
+  if (G.Scene == Scenes::Run && G.Phase == 2) ClockStep(G);
+  if (G.Scene == Scenes::Run && G.Phase == 1) CountdownStep(G);
+}
+
+void TForm1::FormPaint() {
+  if (G.Scene == Scenes::Ranking) DrawRanking(G);
+  if (G.Scene == Scenes::Title) PaintTitle(G);
+  if (G.Scene == Scenes::Run) PaintPlayScreen(G);
+}

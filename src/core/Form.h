@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+#include "core/Game.h"
+#include "presentation/Graphics.h"
+
+class GlyphSource;
+
+// The one window of the game and its four handlers, the program's only entry points. The
+// back end owns the canvas and the services and calls the handlers one at a time.
+class TForm1 {
+ public:
+  TForm1(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock,
+         AppServices& app);
+
+  void FormCreate();
+  void FormKeyDown(uint16_t key);
+  void Timer1Timer();
+  void FormPaint();
+
+  Game G;
+  Graphics Gfx;
+
+ private:
+  void TitleStage();
+  GlyphSource* glyphs_;
+};

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/Canvas.h"
+
+class AppServices;
+class MsClock;
+class RandomGenerator;
+struct Graphics;
+
+// Screen names held in Scene.
+namespace Scenes {
+constexpr int32_t TitleDue = 0;
+constexpr int32_t Title = 100;
+constexpr int32_t SettingUp = 10;
+constexpr int32_t Run = 1;
+constexpr int32_t GameOverWait = -4;
+constexpr int32_t GoalWait = -3;
+constexpr int32_t RankingDue = -1;
+constexpr int32_t Ranking = -2;
+}  // namespace Scenes
+
+constexpr int32_t kMapColumns = 60;
+constexpr int32_t kMapRows = 263;
+constexpr int32_t kGoalRow = 6;
+constexpr int32_t kStartRow = 256;
+constexpr int32_t kStartX = 1073741823;  // column 3, far from zero either way
+constexpr int32_t kMaxStamina = 50;
+constexpr int32_t kRankCount = 20;
+constexpr int32_t kCommandStart = 10;
+constexpr int32_t kCommandEndRun = 99;
+
+// The whole program state: plain data, zero when the program starts, one set for the life
+// of the process. The operations of every part act on it; the screens only read it.
+struct Game {
+  int32_t Scene = 0;
+  int32_t Phase = 0;       // within a run: 1 countdown, 2 timed
+  int32_t Command = 0;     // decoded from the last key press
+  int32_t TurnResult = 0;  // -1 no turn, 0 a blow, 1 moved or rested
+  int32_t Level = 0;
+  double BaseChance = 0;
+  double SpawnChance[4] = {};  // top, right, bottom, left
+  int32_t PlayerX = 0;
+  int32_t PlayerY = 0;
+  int32_t Stamina = 0;
+  int32_t TickCount = 0;
+  int32_t ElapsedCs = 0;
+  int32_t ShownCs = 0;
+  int32_t StartMs = 0;
+  int32_t AnimFrame = 0;  // 0 or 4: offset of the sprite frame in Tiles
+  int32_t LastRank = 0;
+  TColor BumpColor = 0;
+  int32_t EnemyAdjacent = 0;
+
+  uint8_t Map[kMapColumns][kMapRows] = {};  // [column][row]; 0 wall, 1..3 terrain
+  int32_t Enemies[15][15] = {};             // [a][b]: view cell (a-1, b-1), ring at 0 and 14
+  uint8_t MovedFlags[15][15] = {};
+
+  int32_t RankTimes[kRankCount] = {};
+  int32_t RankLevels[kRankCount] = {};  // negative: an empty entry
+
+  TRect DirFrames[10] = {};  // 1..9: the cells around the player, keypad layout
+  std::string AppDir;        // the start-up directory, ending in '/'
+
+  // What the operations draw on and draw from: the window, the pictures, the dice, the clock.
+  TCanvas* Canvas = nullptr;
+  Graphics* Gfx = nullptr;
+  RandomGenerator* Rng = nullptr;
+  MsClock* Clock = nullptr;
+  AppServices* App = nullptr;
+};

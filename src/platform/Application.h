@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+// What the form asks of the program around it. Each back end implements all of it.
+class AppServices {
+ public:
+  virtual ~AppServices() = default;
+  // Ends the program once the running handler has finished.
+  virtual void Terminate() = 0;
+  // Shows `message` in the standard error box and returns once the player has dismissed it.
+  virtual void ShowError(const std::string& message) = 0;
+};

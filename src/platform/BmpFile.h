@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Canvas.h"
+
+// Upper bounds a BMP must respect before it is decoded, so a hostile header cannot make us
+// allocate without limit.
+constexpr int kMaxBmpSide = 16384;
+constexpr int64_t kMaxBmpPixels = int64_t{1} << 24;
+
+// Decodes a BMP held in memory into `bitmap`, resized to the picture. Throws FileError whose
+// message names `name` and says in Japanese why the data was refused.
+void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap);
+
+// Reads and decodes the BMP file at `path`; `name` is how the error messages call it.
+void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitmap);
+
+// The bitmap as an uncompressed bottom-up 24-bit BMP, the form image editors all read.
+std::string EncodeBmp24(const TBitmap& bitmap);

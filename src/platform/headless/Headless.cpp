@@ -1,0 +1,54 @@
+#include "platform/headless/Headless.h"
+
+#include "platform/FileError.h"
+#include "platform/FreeTypeGlyphs.h"
+
+namespace {
+
+GlyphSource* Pick(GlyphSource* given, std::unique_ptr<GlyphSource>& own) {
+  if (given) return given;
+  own = std::make_unique<FreeTypeGlyphs>();
+  return own.get();
+}
+
+}  // namespace
+
+HeadlessGame::HeadlessGame(GlyphSource* glyphs)
+    : Window(576, 416, Color::ButtonFace, Pick(glyphs, OwnGlyphs)),
+      Form(Window, Window.Glyphs(), Rng, Clock, *this),
+      G(Form.G) {}
+
+HeadlessGame::~HeadlessGame() = default;
+
+template <class Handler>
+bool HeadlessGame::Run(Handler handler) {
+  try {
+    handler();
+    return true;
+  } catch (const FileError& e) {
+    Errors.push_back(e.what());
+    return false;
+  }
+}
+
+bool HeadlessGame::Create() {
+  return Run([&] { Form.FormCreate(); });
+}
+
+bool HeadlessGame::Create(uint64_t seed) {
+  const bool ok = Create();
+  Rng.Seed(seed);
+  return ok;
+}
+
+void HeadlessGame::Key(uint16_t key) {
+  Run([&] { Form.FormKeyDown(key); });
+}
+
+void HeadlessGame::Tick(int count) {
+  for (int n = 0; n < count; ++n) Run([&] { Form.Timer1Timer(); });
+}
+
+void HeadlessGame::Paint() {
+  Run([&] { Form.FormPaint(); });
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Form.h"
+#include "platform/Application.h"
+#include "platform/Canvas.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
+
+class GlyphSource;
+
+// The game offscreen: the same form on a 576 x 416 canvas, fed keys, ticks and repaints by
+// the caller, with a clock that moves only by hand. Errors that escape a handler are kept in
+// Errors, as the desktop shows them in a box, and the game goes on.
+class HeadlessGame : public AppServices {
+ public:
+  // Glyphs come from `glyphs` when given, else from the machine's Japanese face.
+  explicit HeadlessGame(GlyphSource* glyphs = nullptr);
+  ~HeadlessGame() override;
+
+  // Runs FormCreate in the current directory; false when it failed (the message is in Errors).
+  bool Create();
+  // Runs FormCreate with `seed` fixed in place of the start-up seeding.
+  bool Create(uint64_t seed);
+  void Key(uint16_t key);
+  void Tick(int count = 1);
+  void Paint();
+
+  TColor Pixel(int x, int y) const { return Window.Pixel(x, y); }
+
+  void Terminate() override { Terminated = true; }
+  void ShowError(const std::string& message) override { Errors.push_back(message); }
+
+  std::unique_ptr<GlyphSource> OwnGlyphs;  // before Window, which is built with its glyphs
+  TCanvas Window;
+  ManualClock Clock;
+  RandomGenerator Rng;
+  TForm1 Form;
+  Game& G;
+  bool Terminated = false;
+  std::vector<std::string> Errors;
+
+ private:
+  template <class Handler>
+  bool Run(Handler handler);
+};

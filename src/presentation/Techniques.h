@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/Canvas.h"
+
+// A figure through its mask: the window keeps its pixels where the mask is white.
+void DrawSprite(TCanvas& window, int x, int y, const TBitmap& mask, const TBitmap& picture);
+
+// `text` in `colour` with a black outline two pixels wide, laid over what the window shows.
+void ShowBanner(TCanvas& window, TBitmap& banner, std::string_view text, int height,
+                TColor colour, int x, int y);
+
+// One line whose parts differ in colour: each later text is a prefix of the one before.
+struct TextLayer {
+  TColor Color;
+  std::string_view Text;
+};
+void DrawLayeredText(TCanvas& canvas, int x, int y, std::initializer_list<TextLayer> layers);
+
+// The texts of a time in hundredths of a second, and the lines the screens build from them.
+class FormattedTime {
+ public:
+  explicit FormattedTime(int32_t t);
+  std::string_view Minutes() const { return {buf_, minutesEnd_}; }
+  std::string_view Seconds() const { return {buf_ + secondsAt_, 2}; }
+  std::string_view Hundredths() const { return {buf_ + hundredthsAt_, 2}; }
+  std::string_view FullTime() const { return {buf_, fullEnd_}; }         // M 分 SS 秒 HH
+  std::string_view UpToSeconds() const { return {buf_, upToSecondsEnd_}; }  // M 分 SS 秒
+  std::string_view MinutesSeconds() const { return {buf_, secondsAt_ + 2}; }  // M 分 SS
+  std::string_view MinutesUnit() const { return {buf_, minutesUnitEnd_}; }    // M 分
+  std::string_view ClockLine() const { return {clock_, clockEnd_}; }        // M 分 SS 秒, 2 blanks
+
+ private:
+  char buf_[48];
+  char clock_[48];
+  size_t minutesEnd_, minutesUnitEnd_, secondsAt_, upToSecondsEnd_, hundredthsAt_, fullEnd_,
+      clockEnd_;
+};
+FormattedTime FormatTime(int32_t t);

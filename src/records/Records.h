@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The ranking file: 20 times then 20 levels, signed 32-bit little-endian, 160 bytes, nothing
+// else. Both throw FileError with the fixed Japanese message of the failure.
+constexpr int kRecordsFileSize = 160;
+
+// Reads the first 160 bytes of `path` into the arrays. On a short file the arrays hold its
+// bytes followed by zeros and the error is thrown after; on any other failure, zeros.
+void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20]);
+
+// Writes the arrays so that the old file stays whole until the new one is complete: a new
+// file beside it, flushed, then renamed over it, the directory flushed.
+void SaveRecords(const std::string& path, const int32_t (&times)[20],
+                 const int32_t (&levels)[20]);

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/Colors.h"
+
+// A fresh directory under the system's temporary folder, current while the object lives and
+// removed with everything in it afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  // The path of `name` inside the directory.
+  std::string File(const std::string& name) const;
+  std::string Path;
+
+ private:
+  std::string previous_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// A graphics sheet of plain, known pictures, so a probe can tell what was drawn where:
+// tile v (0..3) is filled with TestTileColor(v); each figure is a 16 x 16 square at 8..23 in
+// the colour TestFigureColor(tile) on black, its mask black there and white elsewhere; the
+// title picture's pixel (x, y) is TestTitleColor(x, y).
+void WriteTestSheet(const std::string& path);
+TColor TestTileColor(int v);
+TColor TestFigureColor(int pictureTile);  // 4, 5, 8 or 9
+TColor TestTitleColor(int x, int y);
+
+// A ranking file of `levels` and `times` (20 each) in the game's layout.
+void WriteRanking(const std::string& path, const int32_t* times, const int32_t* levels);
+// 160 bytes with every level -1.
+void WriteEmptyRanking(const std::string& path);
+
+// Puts a test sheet and an empty ranking into `dir`.
+void SeedGameFiles(const ScratchDir& dir);
