@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "platform/sdl/SdlApp.h"
+
+int main() { return RunDesktop(); }

@@ -1,1 +1,59 @@
-// placeholder
+#include "core/FrameTick.h"
+
+#include "platform/Clock.h"
+#include "presentation/Graphics.h"
+#include "presentation/PlayScreen.h"
+#include "presentation/Techniques.h"
+
+namespace {
+
+// The countdown's banners, together so its words read in one place.
+constexpr const char* kThree = "３";
+constexpr const char* kTwo = "２";
+constexpr const char* kOne = "１";
+constexpr const char* kGo = "Ｇｏ!";
+
+void ShowDigit(Game& g, const char* digit) {
+  ShowBanner(*g.Canvas, g.Gfx->CountBanner, digit, 120, Color::White, 165, 54);
+}
+
+// The nine tiles under the digits, before the next banner.
+void RestoreDigitArea(Game& g) { DrawTerrainBlock(g, 5, 7, 2, 4); }
+
+}  // namespace
+
+void ClockStep(Game& g) {
+  const int32_t e = MsBetween(g.Clock->NowMs(), g.StartMs) / 10;
+  g.ElapsedCs = e;
+  if (e == g.ShownCs) return;
+  g.ShownCs = e;
+  DrawClock(g, e);
+}
+
+void CountdownStep(Game& g) {
+  g.TickCount += 1;
+  switch (g.TickCount) {
+    case 1:
+      DrawView(g);
+      DrawStatus(g);
+      DrawClock(g, 0);
+      break;
+    case 10: ShowDigit(g, kThree); break;
+    case 30:
+      RestoreDigitArea(g);
+      ShowDigit(g, kTwo);
+      break;
+    case 50:
+      RestoreDigitArea(g);
+      ShowDigit(g, kOne);
+      break;
+    case 70:
+      RestoreDigitArea(g);
+      ShowBanner(*g.Canvas, g.Gfx->GoBanner, kGo, 120, Color::White, 102, 54);
+      g.TickCount = 0;
+      g.Phase = 2;
+      g.StartMs = g.Clock->NowMs();
+      break;
+    default: break;
+  }
+}

@@ -1,1 +1,365 @@
-// placeholder
+#include "platform/BmpFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/FileError.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_NO_THREAD_LOCALS
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+// Files larger than this are refused before they are read; no picture within the pixel bounds
+// comes near it.
+constexpr int64_t kMaxBmpFileBytes = int64_t{256} << 20;
+
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
+constexpr uint32_t kBiBitfields = 3;
+constexpr uint32_t kBiJpeg = 4;
+constexpr uint32_t kBiPng = 5;
+
+constexpr char kNotBmp[] = "ビットマップ画像ではありません";
+constexpr char kTruncated[] = "ファイルが壊れています（途中で切れています）";
+constexpr char kCorrupt[] = "ファイルが壊れています";
+constexpr char kUnknownHeader[] = "対応していない形式のビットマップです";
+constexpr char kRle[] = "RLE 圧縮のビットマップには対応していません";
+constexpr char kEmbedded[] = "JPEG や PNG を埋め込んだビットマップには対応していません";
+constexpr char kCompression[] = "対応していない圧縮形式のビットマップです";
+constexpr char kBitCount[] = "対応していない色数のビットマップです";
+constexpr char kBitfields[] = "ファイルが壊れています（色のビット配置が正しくありません）";
+constexpr char kPlanes[] = "ファイルが壊れています（プレーン数が 1 ではありません）";
+constexpr char kZeroSize[] = "画像の幅か高さが 0 です";
+constexpr char kBadWidth[] = "ファイルが壊れています（画像の幅が負です）";
+constexpr char kTooLarge[] = "画像が大きすぎます";
+constexpr char kBadOffset[] = "ファイルが壊れています（画素データの位置が正しくありません）";
+constexpr char kNoPalette[] = "ファイルが壊れています（パレットがありません）";
+constexpr char kBadIndex[] = "ファイルが壊れています（パレットにない色番号があります）";
+constexpr char kNoMemory[] = "メモリが足りません";
+constexpr char kFileTooLarge[] = "ファイルが大きすぎます";
+
+[[noreturn]] void Refuse(const std::string& name, const std::string& reason, int errorCode = 0) {
+  throw FileError(name + " を読み込めません: " + reason, errorCode);
+}
+
+std::string SystemReason(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR: return "ファイルが見つかりません";
+    case EACCES:
+    case EPERM: return "アクセスが拒否されました";
+    case EISDIR: return "ファイルではなくフォルダです";
+    case EIO: return "読み込み中に入出力エラーが起きました";
+    case ENAMETOOLONG: return "ファイル名が長すぎます";
+    case ELOOP: return "シンボリックリンクが循環しています";
+    case EMFILE:
+    case ENFILE: return "開いているファイルが多すぎます";
+    case ENOMEM: return kNoMemory;
+    default: return "システムエラーが起きました（エラー番号 " + std::to_string(e) + "）";
+  }
+}
+
+// Little-endian fields read from a cursor that first asks whether there is room for them, so
+// a short file is refused as truncated instead of being read past its end.
+class ByteReader {
+ public:
+  ByteReader(std::string_view data, const std::string& name) : data_(data), name_(name) {}
+
+  size_t Pos() const { return pos_; }
+  bool Has(size_t n) const { return pos_ <= data_.size() && n <= data_.size() - pos_; }
+  void Need(size_t n) const {
+    if (!Has(n)) Refuse(name_, kTruncated);
+  }
+  void Seek(size_t pos) { pos_ = pos; }
+  uint8_t U8() {
+    Need(1);
+    return static_cast<uint8_t>(data_[pos_++]);
+  }
+  uint16_t U16() {
+    Need(2);
+    const uint16_t lo = U8();
+    return static_cast<uint16_t>(lo | U8() << 8);
+  }
+  uint32_t U32() {
+    Need(4);
+    const uint32_t lo = U16();
+    return lo | uint32_t{U16()} << 16;
+  }
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+
+ private:
+  std::string_view data_;
+  const std::string& name_;
+  size_t pos_ = 0;
+};
+
+// What the headers say, checked against the file before anything is decoded.
+struct BmpLayout {
+  int32_t Width = 0;
+  int32_t Height = 0;  // negative for top-down rows
+  int Bits = 0;
+  uint32_t Compression = kBiRgb;
+  uint32_t Masks[3] = {};
+  size_t PaletteStart = 0;
+  size_t PaletteEntrySize = 4;  // 3 in the OS/2 core format
+  size_t PaletteEntries = 0;
+  size_t PixelOffset = 0;
+  size_t Stride = 0;
+  size_t Rows = 0;
+};
+
+BmpLayout ReadLayout(std::string_view data, const std::string& name) {
+  ByteReader r(data, name);
+  if (!r.Has(2) || data[0] != 'B' || data[1] != 'M') Refuse(name, kNotBmp);
+  r.Seek(10);
+  BmpLayout b;
+  b.PixelOffset = r.U32();
+  const uint32_t headerSize = r.U32();
+  if (headerSize != 12 && headerSize != 40 && headerSize != 52 && headerSize != 56 &&
+      headerSize != 108 && headerSize != 124) {
+    Refuse(name, kUnknownHeader);
+  }
+  r.Need(headerSize - 4);
+  int planes = 0;
+  uint32_t colorsUsed = 0;
+  if (headerSize == 12) {
+    b.Width = r.U16();
+    b.Height = r.U16();
+    planes = r.U16();
+    b.Bits = r.U16();
+    b.PaletteEntrySize = 3;
+  } else {
+    b.Width = r.I32();
+    b.Height = r.I32();
+    planes = r.U16();
+    b.Bits = r.U16();
+    b.Compression = r.U32();
+    r.Seek(r.Pos() + 12);  // image size and resolution
+    colorsUsed = r.U32();
+    r.Seek(r.Pos() + 4);  // important colours
+    if (headerSize >= 52) {
+      for (uint32_t& m : b.Masks) m = r.U32();
+    }
+  }
+  r.Seek(14 + headerSize);
+
+  if (b.Compression == kBiRle8 || b.Compression == kBiRle4) Refuse(name, kRle);
+  if (b.Compression == kBiJpeg || b.Compression == kBiPng) Refuse(name, kEmbedded);
+  if (b.Compression != kBiRgb && b.Compression != kBiBitfields) Refuse(name, kCompression);
+  if (b.Bits != 1 && b.Bits != 4 && b.Bits != 8 && b.Bits != 16 && b.Bits != 24 && b.Bits != 32) {
+    Refuse(name, kBitCount);
+  }
+  if (b.Compression == kBiBitfields && b.Bits != 16 && b.Bits != 32) Refuse(name, kBitfields);
+  if (planes != 1) Refuse(name, kPlanes);
+  if (b.Width == 0 || b.Height == 0) Refuse(name, kZeroSize);
+  if (b.Width < 0) Refuse(name, kBadWidth);
+  const int64_t w = b.Width;
+  const int64_t h = std::abs(int64_t{b.Height});
+  if (w > kMaxBmpSide || h > kMaxBmpSide || w * h > kMaxBmpPixels) Refuse(name, kTooLarge);
+
+  if (headerSize == 40 && b.Compression == kBiBitfields) {
+    for (uint32_t& m : b.Masks) m = r.U32();
+  }
+  const size_t headerEnd = r.Pos();
+  if (b.PixelOffset < headerEnd) Refuse(name, kBadOffset);
+  if (b.Bits <= 8) {
+    // The palette runs from the headers to the pixel data; some writers keep only the
+    // entries they use there without saying so in the colour count.
+    const size_t full = size_t{1} << b.Bits;
+    const size_t declared = colorsUsed == 0 ? full : std::min<size_t>(colorsUsed, full);
+    const size_t room = (b.PixelOffset - headerEnd) / b.PaletteEntrySize;
+    b.PaletteStart = headerEnd;
+    b.PaletteEntries = std::min(declared, room);
+    r.Need(b.PaletteEntries * b.PaletteEntrySize);
+    if (b.PaletteEntries == 0) Refuse(name, kNoPalette);
+  }
+
+  b.Stride = static_cast<size_t>((w * b.Bits + 31) / 32 * 4);
+  b.Rows = b.Stride * static_cast<size_t>(h);
+  r.Seek(b.PixelOffset);
+  r.Need(b.Rows);
+  return b;
+}
+
+// The decoder would show an index past the palette's end as whatever its table held before.
+void CheckPaletteIndices(std::string_view data, const BmpLayout& b, const std::string& name) {
+  if (b.PaletteEntries >= size_t{1} << b.Bits) return;
+  const auto* rows = reinterpret_cast<const uint8_t*>(data.data()) + b.PixelOffset;
+  const int height = std::abs(b.Height);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = rows + static_cast<size_t>(y) * b.Stride;
+    for (int x = 0; x < b.Width; ++x) {
+      size_t index = 0;
+      if (b.Bits == 8) {
+        index = row[x];
+      } else if (b.Bits == 4) {
+        index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15u;
+      } else {
+        index = (row[x >> 3] >> (7 - (x & 7))) & 1u;
+      }
+      if (index >= b.PaletteEntries) Refuse(name, kBadIndex);
+    }
+  }
+}
+
+void Put16(std::string& out, uint32_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8 & 0xFF));
+}
+
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+void PutFileHeaders(std::string& out, int32_t width, int32_t height, int bits,
+                    uint32_t compression, size_t extra, size_t rows) {
+  const size_t offset = 14 + 40 + extra;
+  out.reserve(offset + rows);
+  out += "BM";
+  Put32(out, static_cast<uint32_t>(offset + rows));
+  Put32(out, 0);
+  Put32(out, static_cast<uint32_t>(offset));
+  Put32(out, 40);
+  Put32(out, static_cast<uint32_t>(width));
+  Put32(out, static_cast<uint32_t>(height));
+  Put16(out, 1);
+  Put16(out, static_cast<uint32_t>(bits));
+  Put32(out, compression);
+  Put32(out, static_cast<uint32_t>(rows));
+  Put32(out, 2835);  // 72 dpi in pixels per metre
+  Put32(out, 2835);
+  Put32(out, 0);
+  Put32(out, 0);
+}
+
+// The picture restated with a plain 40-byte header, exact offsets and a four-byte palette:
+// the decoder misreads OS/2 core palettes and the masks of 52- and 56-byte headers, and
+// refuses a gap before the pixels of a picture without palette.
+std::string Normalize(std::string_view data, const BmpLayout& b) {
+  const bool masks = b.Compression == kBiBitfields;
+  const size_t extra = (masks ? 12 : 0) + b.PaletteEntries * 4;
+  std::string out;
+  PutFileHeaders(out, b.Width, b.Height, b.Bits, b.Compression, extra, b.Rows);
+  if (masks) {
+    for (uint32_t m : b.Masks) Put32(out, m);
+  }
+  for (size_t i = 0; i < b.PaletteEntries; ++i) {
+    out.append(data.substr(b.PaletteStart + i * b.PaletteEntrySize, 3));
+    out.push_back('\0');
+  }
+  out.append(data.substr(b.PixelOffset, b.Rows));
+  return out;
+}
+
+struct StbFree {
+  void operator()(stbi_uc* p) const { stbi_image_free(p); }
+};
+
+}  // namespace
+
+void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap) {
+  const BmpLayout layout = ReadLayout(data, name);
+  if (layout.Bits <= 8) CheckPaletteIndices(data, layout, name);
+  const std::string plain = Normalize(data, layout);
+
+  int w = 0;
+  int h = 0;
+  int channels = 0;
+  std::unique_ptr<stbi_uc, StbFree> rgb(
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(plain.data()),
+                            static_cast<int>(plain.size()), &w, &h, &channels, 3));
+  if (!rgb) {
+    const char* why = stbi_failure_reason();
+    if (why && std::strcmp(why, "outofmem") == 0) Refuse(name, kNoMemory);
+    if (why && std::strcmp(why, "bad masks") == 0) Refuse(name, kBitfields);
+    Refuse(name, kCorrupt);
+  }
+
+  bitmap = TBitmap(w, h, bitmap.Canvas.Glyphs());
+  uint32_t* out = bitmap.Canvas.Pixels();
+  const stbi_uc* in = rgb.get();
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  for (size_t i = 0; i < count; ++i, in += 3) {
+    out[i] = uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
+  }
+}
+
+void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitmap) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    Refuse(name, SystemReason(e), e);
+  }
+  struct Closer {
+    int Fd;
+    ~Closer() { close(Fd); }
+  } closer{fd};
+
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    Refuse(name, SystemReason(e), e);
+  }
+  if (S_ISDIR(st.st_mode)) Refuse(name, SystemReason(EISDIR), EISDIR);
+  if (st.st_size > kMaxBmpFileBytes) Refuse(name, kFileTooLarge);
+
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      Refuse(name, SystemReason(e), e);
+    }
+    if (n == 0) break;
+    if (static_cast<int64_t>(data.size()) + n > kMaxBmpFileBytes) Refuse(name, kFileTooLarge);
+    data.append(chunk, static_cast<size_t>(n));
+  }
+  DecodeBmp(data, name, bitmap);
+}
+
+std::string EncodeBmp24(const TBitmap& bitmap) {
+  const int w = bitmap.Width();
+  const int h = bitmap.Height();
+  const size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+  const size_t rows = stride * static_cast<size_t>(h);
+  std::string out;
+  PutFileHeaders(out, w, h, 24, kBiRgb, 0, rows);
+  const uint32_t* px = bitmap.Canvas.Pixels();
+  for (int y = h - 1; y >= 0; --y) {
+    const uint32_t* row = px + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      out.push_back(static_cast<char>(row[x] & 0xFF));
+      out.push_back(static_cast<char>(row[x] >> 8 & 0xFF));
+      out.push_back(static_cast<char>(row[x] >> 16 & 0xFF));
+    }
+    out.append(stride - static_cast<size_t>(w) * 3, '\0');
+  }
+  return out;
+}

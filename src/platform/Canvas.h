@@ -5,6 +5,7 @@
 
 #include "Colors.h"
 
+struct Glyph;
 class GlyphSource;
 class TBitmap;
 
@@ -71,7 +72,10 @@ class TCanvas {
   bool TakeDrawn();
 
  private:
-  void FillSpan(int x1, int x2, int y, TColor c);
+  // Fills x1..x2-1, y1..y2-1 clipped to the canvas; 64-bit so no edge arithmetic overflows.
+  void FillRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c);
+  void FillEdges(int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c);
+  void BlendGlyph(const Glyph& g, int64_t left, int64_t top, TColor c);
   int width_;
   int height_;
   std::vector<uint32_t> pixels_;
@@ -79,6 +83,7 @@ class TCanvas {
   int penX_ = 0;
   int penY_ = 0;
   bool drawn_ = false;
+  std::vector<const Glyph*> run_;  // the glyphs of the text being drawn, kept to spare allocations
 };
 
 // A pixel buffer of a fixed size with a canvas of its own. A new bitmap is white.

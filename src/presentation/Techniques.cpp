@@ -1,1 +1,84 @@
-// placeholder
+#include "presentation/Techniques.h"
+
+#include <cstdio>
+#include <cstring>
+
+void DrawSprite(TCanvas& window, int x, int y, const TBitmap& mask, const TBitmap& picture) {
+  window.CopyMode = SRCAND;
+  window.Draw(x, y, mask);
+  window.CopyMode = SRCPAINT;
+  window.Draw(x, y, picture);
+  window.CopyMode = SRCCOPY;
+}
+
+void ShowBanner(TCanvas& window, TBitmap& banner, std::string_view text, int height,
+                TColor colour, int x, int y) {
+  TCanvas& b = banner.Canvas;
+  // The whole bitmap takes the pass's background first, so only the glyphs reach the window.
+  b.Font.Height = height;
+  b.Font.Color = Color::Black;
+  b.Brush.Color = Color::White;
+  b.Pen.Color = Color::White;
+  b.Rectangle(0, 0, banner.Width(), banner.Height());
+  b.TextOut(0, 0, text);
+  window.CopyMode = SRCAND;
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -2; dy <= 2; ++dy) window.Draw(x + dx, y + dy, banner);
+
+  b.Font.Color = colour;
+  b.Brush.Color = Color::Black;
+  b.Pen.Color = Color::Black;
+  b.Rectangle(0, 0, banner.Width(), banner.Height());
+  b.TextOut(0, 0, text);
+  window.CopyMode = SRCPAINT;
+  window.Draw(x, y, banner);
+  window.CopyMode = SRCCOPY;
+}
+
+void DrawLayeredText(TCanvas& canvas, int x, int y, std::initializer_list<TextLayer> layers) {
+  for (const TextLayer& layer : layers) {
+    canvas.Font.Color = layer.Color;
+    canvas.TextOut(x, y, layer.Text);
+  }
+}
+
+namespace {
+
+size_t Append(char* buf, size_t at, std::string_view s) {
+  std::memcpy(buf + at, s.data(), s.size());
+  return at + s.size();
+}
+
+size_t Number(char* buf, size_t at, int32_t n) {
+  return at + static_cast<size_t>(std::snprintf(buf + at, 12, "%d", n));
+}
+
+}  // namespace
+
+FormattedTime::FormattedTime(int32_t t) {
+  const int32_t m = t / 6000;
+  const int32_t r = t - 6000 * m;
+  const int32_t s = r / 100;
+  const int32_t h = r - 100 * s;
+  // Seconds and hundredths below 10 take a leading "0"; minutes take as many digits as needed.
+  size_t at = Number(buf_, 0, m);
+  minutesEnd_ = at;
+  at = Append(buf_, at, " 分");
+  minutesUnitEnd_ = at;
+  at = Append(buf_, at, " ");
+  secondsAt_ = at;
+  if (s < 10) at = Append(buf_, at, "0");
+  at = Number(buf_, at, s);
+  secondsEnd_ = at;
+  at = Append(buf_, at, " 秒");
+  upToSecondsEnd_ = at;
+  at = Append(buf_, at, " ");
+  hundredthsAt_ = at;
+  if (h < 10) at = Append(buf_, at, "0");
+  fullEnd_ = Number(buf_, at, h);
+
+  std::memcpy(clock_, buf_, upToSecondsEnd_);
+  clockEnd_ = Append(clock_, upToSecondsEnd_, "  ");
+}
+
+FormattedTime FormatTime(int32_t t) { return FormattedTime(t); }

@@ -24,18 +24,18 @@ class FormattedTime {
  public:
   explicit FormattedTime(int32_t t);
   std::string_view Minutes() const { return {buf_, minutesEnd_}; }
-  std::string_view Seconds() const { return {buf_ + secondsAt_, 2}; }
-  std::string_view Hundredths() const { return {buf_ + hundredthsAt_, 2}; }
+  std::string_view Seconds() const { return {buf_ + secondsAt_, secondsEnd_ - secondsAt_}; }
+  std::string_view Hundredths() const { return {buf_ + hundredthsAt_, fullEnd_ - hundredthsAt_}; }
   std::string_view FullTime() const { return {buf_, fullEnd_}; }         // M 分 SS 秒 HH
   std::string_view UpToSeconds() const { return {buf_, upToSecondsEnd_}; }  // M 分 SS 秒
-  std::string_view MinutesSeconds() const { return {buf_, secondsAt_ + 2}; }  // M 分 SS
+  std::string_view MinutesSeconds() const { return {buf_, secondsEnd_}; }  // M 分 SS
   std::string_view MinutesUnit() const { return {buf_, minutesUnitEnd_}; }    // M 分
   std::string_view ClockLine() const { return {clock_, clockEnd_}; }        // M 分 SS 秒, 2 blanks
 
  private:
-  char buf_[48];
-  char clock_[48];
-  size_t minutesEnd_, minutesUnitEnd_, secondsAt_, upToSecondsEnd_, hundredthsAt_, fullEnd_,
-      clockEnd_;
+  char buf_[64];
+  char clock_[64];
+  size_t minutesEnd_, minutesUnitEnd_, secondsAt_, secondsEnd_, upToSecondsEnd_, hundredthsAt_,
+      fullEnd_, clockEnd_;
 };
 FormattedTime FormatTime(int32_t t);

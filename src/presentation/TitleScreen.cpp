@@ -1,1 +1,74 @@
-// placeholder
+#include "presentation/TitleScreen.h"
+
+#include <cstdio>
+
+#include "presentation/Graphics.h"
+#include "presentation/Techniques.h"
+
+namespace {
+
+constexpr int kBandTop = 323;
+constexpr int kBandBottom = 357;
+constexpr int kIconTop = 324;
+
+int IconX(int n) { return 32 * n + 87; }
+
+void DrawBand(TCanvas& c) {
+  c.Brush.Color = Color::Gray;
+  c.Pen.Color = Color::Gray;
+  c.Rectangle(0, kBandTop, 576, kBandBottom);
+}
+
+void DrawIcon(const Game& g, int n) {
+  DrawSprite(*g.Canvas, IconX(n), kIconTop, g.Gfx->Tiles[7], g.Gfx->Tiles[5]);
+}
+
+void DrawTitleNumber(const Game& g) {
+  TCanvas& c = *g.Canvas;
+  c.Font.Height = 20;
+  c.Font.Color = Color::Red;
+  c.Brush.Color = Color::White;
+  DrawLevelNumber(g);
+}
+
+}  // namespace
+
+void DrawLevelIcons(const Game& g) {
+  for (int n = 1; n <= g.Level; ++n) DrawIcon(g, n);
+}
+
+void DrawTitle(const Game& g) {
+  g.Canvas->CopyMode = SRCCOPY;
+  g.Canvas->Draw(0, 0, g.Gfx->TitleImage);
+  DrawBand(*g.Canvas);
+  DrawLevelIcons(g);
+  DrawTitleNumber(g);
+}
+
+void PaintTitle(const Game& g) {
+  TCanvas& c = *g.Canvas;
+  c.CopyMode = SRCCOPY;
+  c.Draw(0, 0, g.Gfx->TitleImage);
+  DrawTitleNumber(g);
+  DrawBand(c);
+  c.Brush.Color = Color::White;
+  c.Pen.Color = Color::White;
+  DrawLevelIcons(g);
+}
+
+void DrawLevelIconAdded(const Game& g) { DrawIcon(g, g.Level); }
+
+void DrawLevelIconRemoved(const Game& g) {
+  TCanvas& c = *g.Canvas;
+  c.Brush.Color = Color::Gray;
+  c.Pen.Color = Color::Gray;
+  const int left = IconX(g.Level + 1);
+  c.Rectangle(left, kIconTop, left + 32, kIconTop + 32);
+  c.Brush.Color = Color::White;
+}
+
+void DrawLevelNumber(const Game& g) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d  ", g.Level);
+  g.Canvas->TextOut(169, 362, text);
+}

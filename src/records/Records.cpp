@@ -1,1 +1,179 @@
-// placeholder
+#include "records/Records.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/FileError.h"
+#include "records/RecordsCalls.h"
+
+RecordsCalls RecordsSystem = {
+    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    ::read,
+    ::write,
+    ::fsync,
+    ::close,
+    ::rename,
+    [](char* pattern) { return ::mkostemp(pattern, O_CLOEXEC); },
+};
+
+namespace {
+
+constexpr const char* kNotFound = "ファイルが見つかりません";
+constexpr const char* kPastEnd = "ファイルの末尾以降を読み込みました";
+constexpr const char* kDenied = "ファイルへのアクセスが拒否されました";
+constexpr const char* kDiskFull = "ディスクがいっぱいです";
+constexpr const char* kBadName = "不正なファイル名です";
+constexpr const char* kTooMany = "オープンしたファイルが多すぎます";
+
+constexpr int kHalf = kRecordsFileSize / 2;
+
+std::string Message(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL: return kBadName;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return kDenied;
+    case ENOSPC:
+    case EDQUOT: return kDiskFull;
+    case EMFILE:
+    case ENFILE: return kTooMany;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "I/O エラー (%d)", err);
+  return text;
+}
+
+[[noreturn]] void Fail(int err) { throw FileError(Message(err), err); }
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The permissions a newly created file gets, as open(path, O_CREAT, 0644) would give them.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0644 & ~mask;
+}
+
+void SyncDirectory(const std::string& dir) {
+  const int fd = RecordsSystem.Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) Fail(errno);
+  // EINVAL: this file system cannot sync a directory, and has nothing to flush there.
+  if (RecordsSystem.Fsync(fd) != 0 && errno != EINVAL) {
+    const int err = errno;
+    RecordsSystem.Close(fd);
+    Fail(err);
+  }
+  if (RecordsSystem.Close(fd) != 0 && errno != EINTR) Fail(errno);
+}
+
+}  // namespace
+
+bool DecodeRecords(std::span<const uint8_t> bytes, int32_t (&times)[20], int32_t (&levels)[20]) {
+  uint8_t b[kRecordsFileSize] = {};
+  const size_t n = bytes.size() < sizeof b ? bytes.size() : sizeof b;
+  for (size_t i = 0; i < n; ++i) b[i] = bytes[i];
+  for (int k = 0; k < 20; ++k) {
+    const uint8_t* t = b + 4 * k;
+    const uint8_t* l = b + kHalf + 4 * k;
+    times[k] = static_cast<int32_t>(t[0] | uint32_t{t[1]} << 8 | uint32_t{t[2]} << 16 |
+                                    uint32_t{t[3]} << 24);
+    levels[k] = static_cast<int32_t>(l[0] | uint32_t{l[1]} << 8 | uint32_t{l[2]} << 16 |
+                                     uint32_t{l[3]} << 24);
+  }
+  return bytes.size() >= sizeof b;
+}
+
+std::array<uint8_t, kRecordsFileSize> EncodeRecords(const int32_t (&times)[20],
+                                                    const int32_t (&levels)[20]) {
+  std::array<uint8_t, kRecordsFileSize> b{};
+  for (int k = 0; k < 20; ++k) {
+    const uint32_t t = static_cast<uint32_t>(times[k]);
+    const uint32_t l = static_cast<uint32_t>(levels[k]);
+    for (int i = 0; i < 4; ++i) {
+      b[4 * k + i] = static_cast<uint8_t>(t >> (8 * i));
+      b[kHalf + 4 * k + i] = static_cast<uint8_t>(l >> (8 * i));
+    }
+  }
+  return b;
+}
+
+void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20]) {
+  DecodeRecords({}, times, levels);
+  const int fd = RecordsSystem.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    const int err = errno;
+    // A missing file is "not found" only where its directory exists; else the path is wrong.
+    if (err == ENOENT && IsDirectory(DirectoryOf(path))) throw FileError(kNotFound, err);
+    Fail(err);
+  }
+  // Linux opens a directory for reading; the game refuses it as a file it may not read.
+  struct stat st;
+  const int statErr = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (statErr != 0) {
+    RecordsSystem.Close(fd);
+    Fail(statErr);
+  }
+  uint8_t bytes[kRecordsFileSize];
+  size_t got = 0;
+  int err = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = RecordsSystem.Read(fd, bytes + got, sizeof bytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (RecordsSystem.Close(fd) != 0 && errno != EINTR && err == 0) err = errno;
+  // What was read stays in the arrays whatever went wrong after it.
+  const bool whole = DecodeRecords({bytes, got}, times, levels);
+  if (err != 0) Fail(err);
+  if (!whole) throw FileError(kPastEnd, 0);
+}
+
+void SaveRecords(const std::string& path, const int32_t (&times)[20],
+                 const int32_t (&levels)[20]) {
+  const std::array<uint8_t, kRecordsFileSize> bytes = EncodeRecords(times, levels);
+  std::string temp = path + ".XXXXXX";
+  int fd = RecordsSystem.MakeTemp(temp.data());
+  if (fd < 0) Fail(errno);
+  // Until the rename, any failure drops the new file and leaves the old one as it was.
+  auto abandon = [&](int err, const char* message) {
+    if (fd >= 0) RecordsSystem.Close(fd);
+    ::unlink(temp.c_str());
+    throw FileError(message ? message : Message(err), err);
+  };
+  if (::fchmod(fd, NewFileMode()) != 0) abandon(errno, nullptr);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = RecordsSystem.Write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) abandon(errno, nullptr);
+    if (n == 0) abandon(0, kDiskFull);
+    done += static_cast<size_t>(n);
+  }
+  if (RecordsSystem.Fsync(fd) != 0) abandon(errno, nullptr);
+  const int closed = RecordsSystem.Close(fd);
+  fd = -1;
+  // Linux releases the descriptor even when close is interrupted, and the data is synced.
+  if (closed != 0 && errno != EINTR) abandon(errno, nullptr);
+  if (RecordsSystem.Rename(temp.c_str(), path.c_str()) != 0) abandon(errno, nullptr);
+  SyncDirectory(DirectoryOf(path));
+}

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 // The ranking file: 20 times then 20 levels, signed 32-bit little-endian, 160 bytes, nothing
@@ -14,3 +16,11 @@ void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels
 // file beside it, flushed, then renamed over it, the directory flushed.
 void SaveRecords(const std::string& path, const int32_t (&times)[20],
                  const int32_t (&levels)[20]);
+
+// Fills the arrays from the first 160 bytes of `bytes`, zeros past its end; true when it
+// held all 160.
+bool DecodeRecords(std::span<const uint8_t> bytes, int32_t (&times)[20], int32_t (&levels)[20]);
+
+// The file's 160 bytes for the arrays.
+std::array<uint8_t, kRecordsFileSize> EncodeRecords(const int32_t (&times)[20],
+                                                    const int32_t (&levels)[20]);

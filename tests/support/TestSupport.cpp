@@ -1,1 +1,101 @@
 #include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/BmpFile.h"
+#include "platform/Canvas.h"
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kyu-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a scratch directory";
+  Path = pattern;
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(Path);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  std::filesystem::permissions(Path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(Path, ignored);
+}
+
+std::string ScratchDir::File(const std::string& name) const { return Path + "/" + name; }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TColor TestTileColor(int v) {
+  static constexpr TColor kTiles[4] = {0x202020, 0xA05020, 0x40A040, 0x2060C0};
+  return kTiles[v];
+}
+
+TColor TestFigureColor(int pictureTile) {
+  switch (pictureTile) {
+    case 4: return 0xFFFF00;
+    case 5: return 0xFF00FF;
+    case 8: return 0xFFC000;
+    default: return 0xC000FF;
+  }
+}
+
+TColor TestTitleColor(int x, int y) {
+  return static_cast<TColor>(((x & 0xFF) << 16) | ((y & 0xFF) << 8) | 0x40);
+}
+
+void WriteTestSheet(const std::string& path) {
+  TBitmap sheet(576, 448);
+  TCanvas& c = sheet.Canvas;
+  for (int v = 0; v < 4; ++v)
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) c.SetPixel(32 * v + x, y, TestTileColor(v));
+  // Figure pairs (picture, mask): player 4/6 and 8/10, enemy 5/7 and 9/11.
+  const int pairs[4][2] = {{4, 6}, {5, 7}, {8, 10}, {9, 11}};
+  for (const auto& pair : pairs)
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool inside = x >= 8 && x < 24 && y >= 8 && y < 24;
+        c.SetPixel(32 * pair[0] + x, y, inside ? TestFigureColor(pair[0]) : Color::Black);
+        c.SetPixel(32 * pair[1] + x, y, inside ? Color::Black : Color::White);
+      }
+  for (int y = 0; y < 416; ++y)
+    for (int x = 0; x < 576; ++x) c.SetPixel(x, 32 + y, TestTitleColor(x, y));
+  WriteFileBytes(path, EncodeBmp24(sheet));
+}
+
+void WriteRanking(const std::string& path, const int32_t* times, const int32_t* levels) {
+  std::string bytes;
+  auto put = [&](int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((u >> (8 * k)) & 0xFF));
+  };
+  for (int n = 0; n < 20; ++n) put(times[n]);
+  for (int n = 0; n < 20; ++n) put(levels[n]);
+  WriteFileBytes(path, bytes);
+}
+
+void WriteEmptyRanking(const std::string& path) {
+  int32_t times[20] = {};
+  int32_t levels[20];
+  for (int32_t& level : levels) level = -1;
+  WriteRanking(path, times, levels);
+}
+
+void SeedGameFiles(const ScratchDir& dir) {
+  WriteTestSheet(dir.File("gra.bmp"));
+  WriteEmptyRanking(dir.File("data.dat"));
+}

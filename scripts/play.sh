@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the game and starts it in the player's own directory, where the ranking is kept.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+bash "$src/scripts/deps.sh" play
+cmake -S "$src" -B "$src/build/play" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKYU_TESTS=OFF >/dev/null
+cmake --build "$src/build/play" --target kyu
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "キュー: 画面が見つかりません（DISPLAY が設定されていません）。デスクトップの端末から起動してください。" >&2
+  exit 1
+fi
+
+dir="${XDG_DATA_HOME:-$HOME/.local/share}/kyu"
+mkdir -p "$dir"
+# Seed only what is missing: the player's ranking and any sheet of their own stay as they are.
+[ -e "$dir/gra.bmp" ] || cp "$src/data/gra.bmp" "$dir/gra.bmp"
+[ -e "$dir/data.dat" ] || cp "$src/data/data.dat" "$dir/data.dat"
+cd "$dir"
+exec "$src/build/play/kyu"

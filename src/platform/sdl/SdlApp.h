@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/Application.h"
+
+struct SDL_Window;
+union SDL_Event;
+class TCanvas;
+class TForm1;
+
+// The desktop back end: one fixed 576 x 416 window whose retained canvas the form draws on,
+// the 33 ms tick, key-downs as virtual-key codes, repaints, and SDL's message box for errors.
+class SdlApp : public AppServices {
+ public:
+  SdlApp() = default;
+  ~SdlApp() override;
+  SdlApp(const SdlApp&) = delete;
+  SdlApp& operator=(const SdlApp&) = delete;
+
+  // Opens the window, runs FormCreate and then the event loop; returns the exit status.
+  // SDL's video must be initialised.
+  int Run();
+
+  void Terminate() override { quit_ = true; }
+  void ShowError(const std::string& message) override;
+
+ private:
+  template <class Handler>
+  void Dispatch(Handler handler, bool presentAlways = false);
+  void HandleEvent(const SDL_Event& e, TForm1& form);
+  void ScheduleNextTick();
+  // Copies the canvas into the window; the one place that puts pixels on the screen.
+  void Present();
+
+  SDL_Window* window_ = nullptr;
+  TCanvas* canvas_ = nullptr;
+  bool shown_ = false;
+  bool quit_ = false;
+  uint64_t nextTickMs_ = 0;
+};
+
+// The game on the desktop, from the locale to the end of the event loop; the exit status.
+int RunDesktop();
