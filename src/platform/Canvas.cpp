@@ -87,11 +87,13 @@ void TCanvas::FillRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c)
   x2 = Clamp(x2, 0, width_);
   y1 = Clamp(y1, 0, height_);
   y2 = Clamp(y2, 0, height_);
-  if (x1 >= x2) return;
-  c &= kRgb;
-  for (int64_t y = y1; y < y2; ++y) {
-    uint32_t* row = pixels_.data() + y * width_;
-    std::fill(row + x1, row + x2, c);
+  if (x1 >= x2 || y1 >= y2) return;
+  // One row by pixel stores, the others copied from it: memcpy is far faster than the stores.
+  uint32_t* first = pixels_.data() + y1 * width_ + x1;
+  const size_t n = static_cast<size_t>(x2 - x1);
+  std::fill(first, first + n, c & kRgb);
+  for (int64_t y = y1 + 1; y < y2; ++y) {
+    std::memcpy(first + (y - y1) * width_, first, n * sizeof(uint32_t));
   }
 }
 
@@ -147,8 +149,7 @@ void TCanvas::LineTo(int x, int y) {
   const uint64_t db = static_cast<uint64_t>(std::abs(b1 - b0));
   // Only the steps whose a lies on the canvas: a0 + sa*i in 0..aLimit-1, i in 0..da-1.
   const int64_t first = sa > 0 ? std::max<int64_t>(0, -a0) : std::max<int64_t>(0, a0 - aLimit + 1);
-  const int64_t last = std::min<int64_t>(static_cast<int64_t>(da),
-                                         sa > 0 ? aLimit - a0 : a0 + 1);
+  const int64_t last = std::min<int64_t>(static_cast<int64_t>(da), sa > 0 ? aLimit - a0 : a0 + 1);
   if (first >= last) return;
   uint64_t q = static_cast<uint64_t>(first) * db / da;
   uint64_t r = static_cast<uint64_t>(first) * db % da;
