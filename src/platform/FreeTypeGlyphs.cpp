@@ -58,30 +58,30 @@ bool HasFamily(FcPattern* font, const char* family) {
 
 // The regular face of exactly this family. fontconfig answers every request with its
 // nearest face, so the match only counts when it carries the family name asked for.
-std::optional<FaceFile> MatchFamily(const char* family) {
+std::optional<FaceFile> MatchFamily(FcConfig* config, const char* family) {
   PatternHolder request(FcPatternCreate());
   if (!request.P) return std::nullopt;
   FcPatternAddString(request.P, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddInteger(request.P, FC_WEIGHT, FC_WEIGHT_REGULAR);
   FcPatternAddInteger(request.P, FC_SLANT, FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, request.P, FcMatchPattern);
+  FcConfigSubstitute(config, request.P, FcMatchPattern);
   FcDefaultSubstitute(request.P);
   FcResult result;
-  PatternHolder match(FcFontMatch(nullptr, request.P, &result));
+  PatternHolder match(FcFontMatch(config, request.P, &result));
   if (!match.P || !HasFamily(match.P, family)) return std::nullopt;
   return FileOf(match.P, family);
 }
 
 // Every outline face that covers Japanese, in fontconfig's order of preference.
-std::vector<FaceFile> JapaneseFaces() {
+std::vector<FaceFile> JapaneseFaces(FcConfig* config) {
   std::vector<FaceFile> faces;
   PatternHolder request(FcPatternCreate());
   if (!request.P) return faces;
   FcPatternAddString(request.P, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  FcConfigSubstitute(nullptr, request.P, FcMatchPattern);
+  FcConfigSubstitute(config, request.P, FcMatchPattern);
   FcDefaultSubstitute(request.P);
   FcResult result;
-  FcFontSet* set = FcFontSort(nullptr, request.P, FcFalse, nullptr, &result);
+  FcFontSet* set = FcFontSort(config, request.P, FcFalse, nullptr, &result);
   if (!set) return faces;
   for (int i = 0; i < set->nfont; ++i) {
     FcPattern* font = set->fonts[i];
@@ -101,13 +101,17 @@ std::vector<FaceFile> JapaneseFaces() {
   return faces;
 }
 
+// The faces to try, best first. A configuration of our own, dropped once the faces are known,
+// leaves no fontconfig state behind in the process.
 std::vector<FaceFile> GameFaces() {
   std::vector<FaceFile> faces;
-  if (!FcInit()) return faces;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return faces;
   for (const char* family : {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}) {
-    if (auto face = MatchFamily(family)) faces.push_back(*face);
+    if (auto face = MatchFamily(config, family)) faces.push_back(*face);
   }
-  for (const FaceFile& face : JapaneseFaces()) faces.push_back(face);
+  for (const FaceFile& face : JapaneseFaces(config)) faces.push_back(face);
+  FcConfigDestroy(config);
   return faces;
 }
 
@@ -118,7 +122,7 @@ struct FreeTypeGlyphs::Impl {
   FT_Face Face = nullptr;
   std::string Family;
   std::string Path;
-  // The face's cell in font units: the Windows ascent above the baseline, the cell's height.
+  // The face's cell in font units (Windows ascent and descent where the face has them).
   long Ascent = 0;
   long CellUnits = 0;
   // The em last given to FreeType, in 1/64 pixel, so a run of one height sets it once.
@@ -206,9 +210,8 @@ FreeTypeGlyphs::FreeTypeGlyphs() : impl_(std::make_unique<Impl>()) {
   for (const FaceFile& face : GameFaces()) {
     FT_Error error;
     if (!impl_->Open(face.Path, face.Index, error)) continue;
-    impl_->Family = !face.Family.empty() ? face.Family
-                    : impl_->Face->family_name ? impl_->Face->family_name
-                                               : "";
+    impl_->Family = face.Family;
+    if (impl_->Family.empty() && impl_->Face->family_name) impl_->Family = impl_->Face->family_name;
     return;
   }
   throw FileError(NoJapaneseFont);

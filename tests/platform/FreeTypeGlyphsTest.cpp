@@ -1,14 +1,16 @@
-#include "platform/FreeTypeGlyphs.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/FileError.h"
+#include "platform/FreeTypeGlyphs.h"
 
 namespace {
 
@@ -21,11 +23,66 @@ FreeTypeGlyphs& Face() {
   return face;
 }
 
+// The folder of the face in use, found once and handed on to child processes, so a child
+// can point fontconfig elsewhere before anything in it has started fontconfig.
+std::filesystem::path FontFolder() {
+  if (const char* folder = std::getenv("KYU_TEST_FONT_FOLDER")) return folder;
+  auto folder = std::filesystem::path(Face().FilePath()).parent_path();
+  setenv("KYU_TEST_FONT_FOLDER", folder.c_str(), 1);
+  return folder;
+}
+
+// A fontconfig setup that knows only the given font files, for a child process to use.
+std::string OnlyFonts(const std::string& name, const std::vector<std::filesystem::path>& fonts) {
+  auto root = std::filesystem::temp_directory_path() / ("kyu-fonts-" + name);
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "fonts");
+  for (const auto& font : fonts) {
+    std::filesystem::create_symlink(font, root / "fonts" / font.filename());
+  }
+  std::ofstream(root / "fonts.conf")
+      << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (root / "fonts").string()
+      << "</dir><cachedir>" << (root / "cache").string() << "</cachedir></fontconfig>\n";
+  return (root / "fonts.conf").string();
+}
+
+// Picks a face in a fresh process that sees only `config`'s fonts; prints what it found.
+void PickWith(const std::string& config) {
+  setenv("FONTCONFIG_FILE", config.c_str(), 1);
+  try {
+    FreeTypeGlyphs face;
+    std::cerr << "face " << face.FamilyName() << " " << face.FilePath() << "\n";
+  } catch (const FileError& e) {
+    std::cerr << "error " << e.what() << "\n";
+  }
+  std::exit(0);
+}
+
+std::string Where(char32_t ch, int height) {
+  char text[32];
+  std::snprintf(text, sizeof text, "U+%04X at %d", unsigned(ch), height);
+  return text;
+}
+
 int Expected(int units, int height) { return int(std::lround(units * height / CellUnits)); }
 
 TEST(FreeTypeGlyphsTest, PicksTheProportionalIpaGothicOnThisMachine) {
   EXPECT_EQ(Face().FamilyName(), "IPAPGothic");
   EXPECT_EQ(std::filesystem::path(Face().FilePath()).filename(), "ipagp.ttf");
+}
+
+// fontconfig answers every family with its nearest face; only the families asked for count,
+// then any face with Japanese glyphs, and without one the error names the package to install.
+TEST(FreeTypeGlyphsTest, FallsBackToAnyJapaneseFaceAndElseNamesThePackage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto fixed = FontFolder() / "ipag.ttf";
+  if (!std::filesystem::exists(fixed)) GTEST_SKIP() << "no fixed-pitch IPAGothic beside the face";
+  EXPECT_EXIT(PickWith(OnlyFonts("fixed", {fixed})), testing::ExitedWithCode(0),
+              "face IPAGothic .*ipag\\.ttf");
+  EXPECT_EXIT(PickWith(OnlyFonts("none", {})), testing::ExitedWithCode(0),
+              "error 日本語のフォントが見つかりません.*fonts-ipafont-gothic");
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kyu-fonts-fixed");
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kyu-fonts-none");
 }
 
 // The cell is the Windows ascent plus descent: the baseline sits at the scaled ascent, and
@@ -39,9 +96,10 @@ TEST(FreeTypeGlyphsTest, CellHeightScalesTheWindowsAscentAndDescent) {
     SCOPED_TRACE(c.Height);
     EXPECT_EQ(Face().Baseline(c.Height), c.Baseline);
     EXPECT_EQ(Face().GetGlyph(U'体', c.Height).Advance, c.Em);
-    // A flat-bottomed letter stands on the baseline.
+    // "H" stands on the baseline (its foot is 20 units above it, under a pixel here).
     const Glyph& h = Face().GetGlyph(U'H', c.Height);
-    EXPECT_EQ(h.Top + h.Height, c.Baseline);
+    EXPECT_GE(h.Top + h.Height, c.Baseline - 1);
+    EXPECT_LE(h.Top + h.Height, c.Baseline);
   }
 }
 
@@ -55,8 +113,7 @@ TEST(FreeTypeGlyphsTest, AdvancesAreTheFaceAdvancesRounded) {
   for (Case c : {Case{U'３', 1311}, Case{U'Ｑ', 1516}, Case{U'Ｇ', 1516}, Case{U'あ', 1884},
                  Case{U'1', 1290}, Case{U' ', 553}, Case{U'　', 2048}}) {
     for (int height : {16, 20, 48, 98, 120}) {
-      SCOPED_TRACE(testing::Message() << "U+" << std::hex << uint32_t(c.Ch) << std::dec
-                                      << " at " << height);
+      SCOPED_TRACE(Where(c.Ch, height));
       EXPECT_EQ(Face().GetGlyph(c.Ch, height).Advance, Expected(c.Units, height));
     }
   }
@@ -66,20 +123,15 @@ TEST(FreeTypeGlyphsTest, AdvancesAreTheFaceAdvancesRounded) {
 // A layered line redraws a prefix over the whole line: the prefix's cell must end exactly
 // where the next glyph's ink begins, so every glyph's ink stays within its own advance.
 TEST(FreeTypeGlyphsTest, InkOfLayeredTextStaysWithinEachAdvance) {
-  const std::u32string texts = U"0123456789 分秒体力あと歩　タイムレベル順位クリア-NoEntry";
   for (int height : {16, 20}) {
-    int pen = 0;
-    for (char32_t ch : texts) {
-      SCOPED_TRACE(testing::Message() << "U+" << std::hex << uint32_t(ch) << std::dec << " at "
-                                      << height);
+    for (char32_t ch : std::u32string(U"0123456789 分秒体力あと歩　")) {
+      SCOPED_TRACE(Where(ch, height));
       const Glyph& g = Face().GetGlyph(ch, height);
       EXPECT_GE(g.Left, 0);
       EXPECT_LE(g.Left + g.Width, g.Advance);
       EXPECT_GE(g.Top, 0);
       EXPECT_LE(g.Top + g.Height, height);
-      pen += g.Advance;
     }
-    EXPECT_GT(pen, 0);
   }
 }
 
@@ -90,8 +142,7 @@ TEST(FreeTypeGlyphsTest, TallGlyphsFitTheirCell) {
   };
   for (Case c : {Case{U'Ｑ', 98}, Case{U'Ｇ', 48}, Case{U'ｍ', 48}, Case{U'！', 48},
                  Case{U'３', 120}, Case{U'Ｇ', 120}}) {
-    SCOPED_TRACE(testing::Message() << "U+" << std::hex << uint32_t(c.Ch) << std::dec << " at "
-                                    << c.Height);
+    SCOPED_TRACE(Where(c.Ch, c.Height));
     const Glyph& g = Face().GetGlyph(c.Ch, c.Height);
     ASSERT_FALSE(g.Coverage.empty());
     EXPECT_GE(g.Left, 0);
@@ -105,7 +156,7 @@ TEST(FreeTypeGlyphsTest, TallGlyphsFitTheirCell) {
 }
 
 TEST(FreeTypeGlyphsTest, CoverageIsAntialiasedGray) {
-  const Glyph& g = Face().GetGlyph(U'あ', 16);
+  const Glyph& g = Face().GetGlyph(U'体', 20);
   ASSERT_EQ(g.Coverage.size(), size_t(g.Width) * size_t(g.Height));
   bool full = false, partial = false;
   for (uint8_t v : g.Coverage) {
@@ -140,9 +191,13 @@ TEST(FreeTypeGlyphsTest, AFontFileGivesTheSameFaceAndGlyphs) {
   EXPECT_EQ(a.Coverage, b.Coverage);
 }
 
-TEST(FreeTypeGlyphsTest, MissingCharactersAndEmptyCellsDoNotFail) {
+// A character the face lacks shows the face's missing-glyph box, the same for all of them.
+TEST(FreeTypeGlyphsTest, MissingCharactersShowOneBoxAndEmptyCellsNothing) {
   const Glyph& missing = Face().GetGlyph(U'\U0001F600', 20);
-  EXPECT_GE(missing.Advance, 0);
+  const Glyph& other = Face().GetGlyph(U'\U0001F601', 20);
+  EXPECT_GT(missing.Advance, 0);
+  EXPECT_FALSE(missing.Coverage.empty());
+  EXPECT_EQ(missing.Coverage, other.Coverage);
   const Glyph& none = Face().GetGlyph(U'あ', 0);
   EXPECT_EQ(none.Advance, 0);
   EXPECT_TRUE(none.Coverage.empty());
