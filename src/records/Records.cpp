@@ -1,5 +1,6 @@
 #include "records/Records.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,24 @@ void SyncDirectory(const std::string& dir) {
   if (RecordsSystem.Close(fd) != 0 && errno != EINTR) Fail(errno);
 }
 
+// The name of a save's new file before it replaces the old one: the ranking's name, this
+// suffix, then six characters that make it unique.
+constexpr const char* kSavingSuffix = ".saving-";
+
+// Removes what a save killed before its rename left in the directory; only names of exactly
+// the form SaveRecords makes are touched.
+void RemoveKilledSaves(const std::string& dir, const std::string& path) {
+  const std::string prefix = path.substr(path.rfind('/') + 1) + kSavingSuffix;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      ::unlinkat(::dirfd(d), name.c_str(), 0);
+  }
+  ::closedir(d);
+}
+
 }  // namespace
 
 bool DecodeRecords(std::span<const uint8_t> bytes, int32_t (&times)[20], int32_t (&levels)[20]) {
@@ -148,10 +167,10 @@ void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels
   if (!whole) throw FileError(kPastEnd, 0);
 }
 
-void SaveRecords(const std::string& path, const int32_t (&times)[20],
-                 const int32_t (&levels)[20]) {
+void SaveRecords(const std::string& path, const int32_t (&times)[20], const int32_t (&levels)[20]) {
   const std::array<uint8_t, kRecordsFileSize> bytes = EncodeRecords(times, levels);
-  std::string temp = path + ".XXXXXX";
+  RemoveKilledSaves(DirectoryOf(path), path);
+  std::string temp = path + kSavingSuffix + "XXXXXX";
   int fd = RecordsSystem.MakeTemp(temp.data());
   if (fd < 0) Fail(errno);
   // Until the rename, any failure drops the new file and leaves the old one as it was.

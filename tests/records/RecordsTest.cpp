@@ -1,0 +1,598 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/FileError.h"
+#include "records/Records.h"
+#include "records/RecordsCalls.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::string kNotFound = "ファイルが見つかりません";
+const std::string kPastEnd = "ファイルの末尾以降を読み込みました";
+const std::string kDenied = "ファイルへのアクセスが拒否されました";
+const std::string kDiskFull = "ディスクがいっぱいです";
+const std::string kBadName = "不正なファイル名です";
+const std::string kTooMany = "オープンしたファイルが多すぎます";
+
+struct Ranking {
+  int32_t Times[20] = {};
+  int32_t Levels[20] = {};
+  bool operator==(const Ranking& o) const {
+    return std::equal(Times, Times + 20, o.Times) && std::equal(Levels, Levels + 20, o.Levels);
+  }
+};
+
+// A ranking whose every value differs from the others and from its neighbours' bytes.
+Ranking Sample(int32_t seed) {
+  Ranking r;
+  for (int n = 0; n < 20; ++n) {
+    r.Times[n] = seed * 100000 + 1000 * n + 7;
+    r.Levels[n] = n < 15 ? 10 - n / 2 + seed : -1 - n;
+  }
+  return r;
+}
+
+// Sample(seed) as the file's bytes, spelled out independently of the code under test.
+std::string FileBytes(const Ranking& r) {
+  std::string b;
+  auto put = [&](int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>(u >> (8 * k)));
+  };
+  for (int32_t t : r.Times) put(t);
+  for (int32_t l : r.Levels) put(l);
+  return b;
+}
+
+// Junk the loader must overwrite, so a test sees what it leaves in the arrays.
+Ranking Junk() {
+  Ranking r;
+  for (int n = 0; n < 20; ++n) r.Times[n] = r.Levels[n] = 0x5A5A5A5A;
+  return r;
+}
+
+// The message LoadRecords throws, or "" when it loads cleanly.
+std::string Load(const std::string& path, Ranking& r) {
+  try {
+    LoadRecords(path, r.Times, r.Levels);
+  } catch (const FileError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string Save(const std::string& path, const Ranking& r) {
+  try {
+    SaveRecords(path, r.Times, r.Levels);
+  } catch (const FileError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(RecordsFile, LayoutIsTimesThenLevelsLittleEndian) {
+  ScratchDir dir;
+  Ranking r;
+  r.Times[0] = 0x01020304;
+  r.Times[19] = INT32_MAX;
+  r.Levels[0] = INT32_MIN;
+  r.Levels[19] = -2;
+  ASSERT_EQ(Save(dir.File("data.dat"), r), "");
+  const std::string b = ReadFileBytes(dir.File("data.dat"));
+  ASSERT_EQ(b.size(), 160u);
+  EXPECT_EQ(b.substr(0, 4), std::string("\x04\x03\x02\x01", 4));
+  EXPECT_EQ(b.substr(76, 4), std::string("\xFF\xFF\xFF\x7F", 4));
+  EXPECT_EQ(b.substr(80, 4), std::string("\x00\x00\x00\x80", 4));
+  EXPECT_EQ(b.substr(156, 4), std::string("\xFE\xFF\xFF\xFF", 4));
+  EXPECT_EQ(b.substr(4, 72), std::string(72, '\0'));
+}
+
+TEST(RecordsFile, SaveThenLoadGivesTheSameRanking) {
+  ScratchDir dir;
+  const Ranking r = Sample(3);
+  ASSERT_EQ(Save(dir.File("data.dat"), r), "");
+  EXPECT_EQ(ReadFileBytes(dir.File("data.dat")), FileBytes(r));
+  Ranking back = Junk();
+  ASSERT_EQ(Load(dir.File("data.dat"), back), "");
+  EXPECT_TRUE(back == r);
+  EXPECT_EQ(Entries(dir.Path), std::vector<std::string>{"data.dat"});
+}
+
+TEST(RecordsFile, SavedFileHasTheUsualPermissions) {
+  ScratchDir dir;
+  for (auto [mask, mode] : {std::pair{022, 0644}, {077, 0600}, {0, 0644}}) {
+    const mode_t old = umask(static_cast<mode_t>(mask));
+    ASSERT_EQ(Save(dir.File("data.dat"), Sample(1)), "");
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(dir.File("data.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode)) << "umask " << mask;
+  }
+}
+
+// Files as players may have them, and what loading makes of each.
+TEST(RecordsFile, LoadEdgeCases) {
+  const Ranking sample = Sample(2);
+  const std::string whole = FileBytes(sample);
+  Ranking empty;
+  for (int32_t& l : empty.Levels) l = -1;
+  Ranking shortOne;  // 86 bytes: 20 times, one level, half of the next
+  std::copy(sample.Times, sample.Times + 20, shortOne.Times);
+  shortOne.Levels[0] = sample.Levels[0];
+  shortOne.Levels[1] = sample.Levels[1] & 0xFFFF;
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    Ranking Expected;
+    std::string Message;
+  } cases[] = {
+      {"all levels negative", FileBytes(empty), empty, ""},
+      {"all zeros", std::string(160, '\0'), Ranking{}, ""},
+      {"longer than 160 bytes", whole + "trailing bytes that are never read", sample, ""},
+      {"shorter than 160 bytes", whole.substr(0, 86), shortOne, kPastEnd},
+      {"empty", "", Ranking{}, kPastEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    WriteFileBytes(dir.File("data.dat"), c.Bytes);
+    Ranking r = Junk();
+    EXPECT_EQ(Load(dir.File("data.dat"), r), c.Message);
+    EXPECT_TRUE(r == c.Expected);
+    EXPECT_EQ(ReadFileBytes(dir.File("data.dat")), c.Bytes) << "loading changed the file";
+  }
+}
+
+TEST(RecordsFile, SaveCutsALongerFileTo160Bytes) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("data.dat"), FileBytes(Sample(1)) + std::string(500, 'x'));
+  ASSERT_EQ(Save(dir.File("data.dat"), Sample(2)), "");
+  EXPECT_EQ(ReadFileBytes(dir.File("data.dat")), FileBytes(Sample(2)));
+}
+
+// Paths the real calls refuse, each with the message chosen from the real error.
+TEST(RecordsFile, LoadRefusals) {
+  struct Case {
+    const char* Name;
+    std::function<std::string(const ScratchDir&)> Prepare;  // returns the path to load
+    std::string Message;
+  } cases[] = {
+      {"missing file", [](const ScratchDir& d) { return d.File("data.dat"); }, kNotFound},
+      {"directory of the path missing", [](const ScratchDir& d) { return d.File("gone/data.dat"); },
+       kBadName},
+      {"a file where a directory should be",
+       [](const ScratchDir& d) {
+         WriteFileBytes(d.File("plain"), "x");
+         return d.File("plain/data.dat");
+       },
+       kBadName},
+      {"name too long", [](const ScratchDir& d) { return d.File(std::string(300, 'n')); },
+       kBadName},
+      {"a directory named data.dat",
+       [](const ScratchDir& d) {
+         std::filesystem::create_directory(d.File("data.dat"));
+         return d.File("data.dat");
+       },
+       kDenied},
+      {"a link that leads to itself",
+       [](const ScratchDir& d) {
+         std::filesystem::create_symlink("data.dat", d.File("data.dat"));
+         return d.File("data.dat");
+       },
+       "I/O エラー (" + std::to_string(ELOOP) + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    const std::string path = c.Prepare(dir);
+    Ranking r = Junk();
+    EXPECT_EQ(Load(path, r), c.Message);
+    EXPECT_TRUE(r == Ranking{}) << "a failed load leaves zeros";
+  }
+}
+
+TEST(RecordsFile, LoadReportsTheErrorNumber) {
+  ScratchDir dir;
+  try {
+    int32_t t[20], l[20];
+    LoadRecords(dir.File("data.dat"), t, l);
+    FAIL() << "a missing file loaded";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.ErrorCode, ENOENT);
+  }
+}
+
+TEST(RecordsFile, SaveRefusalsKeepTheOldFile) {
+  ScratchDir dir;
+  EXPECT_EQ(Save(dir.File("gone/data.dat"), Sample(1)), kBadName);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
+
+  std::filesystem::create_directory(dir.File("data.dat"));
+  EXPECT_EQ(Save(dir.File("data.dat"), Sample(1)), kDenied);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("data.dat")));
+  EXPECT_EQ(Entries(dir.Path), std::vector<std::string>{"data.dat"}) << "a new file stayed";
+}
+
+// The descriptor limit lowered so that the next open is refused by the system.
+class DescriptorLimit {
+ public:
+  DescriptorLimit() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowest = dup(0);
+    close(lowest);
+    rlimit low = saved_;
+    low.rlim_cur = static_cast<rlim_t>(lowest);
+    setrlimit(RLIMIT_NOFILE, &low);
+  }
+  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST(RecordsFile, TooManyOpenFiles) {
+  ScratchDir dir;
+  const std::string path = dir.File("data.dat");
+  WriteFileBytes(path, FileBytes(Sample(1)));
+  Ranking r = Junk();
+  // A first error outside the limit: the sanitizer's type check takes a descriptor the first
+  // time it meets a thrown type.
+  EXPECT_EQ(Load(dir.File("missing"), r), kNotFound);
+  std::string load, save;
+  {
+    DescriptorLimit limit;
+    load = Load(path, r);
+    save = Save(path, Sample(2));
+  }
+  EXPECT_EQ(load, kTooMany);
+  EXPECT_EQ(save, kTooMany);
+  EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(1)));
+}
+
+// Mounts this process makes stay its own: a private mount namespace, gone when it ends.
+bool OwnMounts(std::string& why) {
+  static int err = [] {
+    if (unshare(CLONE_NEWNS) != 0) return errno;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
+    return 0;
+  }();
+  why = std::string("cannot make mounts here: ") + strerror(err);
+  return err == 0;
+}
+
+class Mounted {
+ public:
+  explicit Mounted(std::string target) : target_(std::move(target)) {}
+  ~Mounted() { umount2(target_.c_str(), MNT_DETACH); }
+
+ private:
+  std::string target_;
+};
+
+// A read-only bind mount of a directory that holds a ranking: it loads, but a save is refused
+// by the file system itself and the old file stays.
+TEST(RecordsFile, ReadOnlyLocation) {
+  std::string why;
+  if (!OwnMounts(why)) GTEST_SKIP() << why;
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.File("src"));
+  std::filesystem::create_directory(dir.File("ro"));
+  WriteFileBytes(dir.File("src/data.dat"), FileBytes(Sample(1)));
+  const std::string ro = dir.File("ro");
+  ASSERT_EQ(mount(dir.File("src").c_str(), ro.c_str(), nullptr, MS_BIND, nullptr), 0);
+  Mounted guard(ro);
+  ASSERT_EQ(mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+
+  Ranking r;
+  EXPECT_EQ(Load(ro + "/data.dat", r), "");
+  EXPECT_TRUE(r == Sample(1));
+  EXPECT_EQ(Save(ro + "/data.dat", Sample(2)), kDenied);
+  EXPECT_EQ(ReadFileBytes(ro + "/data.dat"), FileBytes(Sample(1)));
+  EXPECT_EQ(Entries(ro), std::vector<std::string>{"data.dat"});
+}
+
+// A tmpfs of one page, filled up: the new file cannot take its bytes, the old one stays.
+TEST(RecordsFile, FullDisk) {
+  std::string why;
+  if (!OwnMounts(why)) GTEST_SKIP() << why;
+  ScratchDir dir;
+  const std::string disk = dir.File("disk");
+  std::filesystem::create_directory(disk);
+  ASSERT_EQ(mount("kyu-test", disk.c_str(), "tmpfs", 0, "size=8k"), 0);
+  Mounted guard(disk);
+  const std::string path = disk + "/data.dat";
+  WriteFileBytes(path, FileBytes(Sample(1)));
+  WriteFileBytes(disk + "/filler", std::string(64 * 1024, 'f'));  // takes what is left
+  ASSERT_GE(std::filesystem::file_size(disk + "/filler"), 1u);
+
+  EXPECT_EQ(Save(path, Sample(2)), kDiskFull);
+  EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(1)));
+  EXPECT_EQ(Entries(disk), (std::vector<std::string>{"data.dat", "filler"}));
+}
+
+// Runs `work` in a child process that has given up root, and returns what it wrote back.
+std::string AsUnprivileged(const std::function<std::string()>& work) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    std::string out = "cannot drop privileges";
+    if (setgid(65534) == 0 && setuid(65534) == 0) out = work();
+    [[maybe_unused]] ssize_t n = write(pipeFds[1], out.data(), out.size());
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  close(pipeFds[0]);
+  waitpid(pid, nullptr, 0);
+  return out;
+}
+
+// Permission bits refuse only a user without root's override, so the check runs as nobody.
+TEST(RecordsFile, AccessRefusedByPermissions) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ScratchDir dir;
+  const std::string path = dir.File("data.dat");
+  WriteFileBytes(path, FileBytes(Sample(1)));
+  chmod(path.c_str(), 0);
+  chmod(dir.Path.c_str(), 0755);
+  const std::string load = AsUnprivileged([&] {
+    Ranking r = Junk();
+    const std::string message = Load(path, r);
+    return message + (r == Ranking{} ? "" : " and the arrays are not zero");
+  });
+  const std::string save = AsUnprivileged([&] { return Save(path, Sample(2)); });
+  if (load == "cannot drop privileges") GTEST_SKIP() << load;
+  EXPECT_EQ(load, kDenied);
+  EXPECT_EQ(save, kDenied);
+  EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(1)));
+  EXPECT_EQ(Entries(dir.Path), std::vector<std::string>{"data.dat"});
+}
+
+// Swaps system calls for the life of the object; the real ones come back afterwards.
+class FaultyCalls {
+ public:
+  FaultyCalls() : saved_(RecordsSystem) {
+    Err = 0;
+    Count = 0;
+  }
+  ~FaultyCalls() { RecordsSystem = saved_; }
+  static inline int Err = 0;
+  static inline int Count = 0;
+
+ private:
+  RecordsCalls saved_;
+};
+
+using Install = void (*)(RecordsCalls&);
+
+// The first flush is the new file's, the second the directory's after the rename.
+void FailSecondFsync(RecordsCalls& s) {
+  s.Fsync = [](int fd) {
+    if (++FaultyCalls::Count == 2) return errno = FaultyCalls::Err, -1;
+    return ::fsync(fd);
+  };
+}
+
+// The calls no honest set-up makes fail: each step of a save failing, and what is left.
+TEST(RecordsFile, EveryFailingStepOfASaveLeavesTheOldFileAndNoNewOne) {
+  struct Case {
+    const char* Name;
+    Install Fault;
+    int Err;
+    std::string Message;
+    bool Replaced;  // the step failed after the new file took the old one's place
+  } cases[] = {
+      {"the new file cannot be made",
+       [](RecordsCalls& s) { s.MakeTemp = [](char*) { return errno = FaultyCalls::Err, -1; }; },
+       ENFILE, kTooMany, false},
+      {"the write fails",
+       [](RecordsCalls& s) {
+         s.Write = [](int, const void*, size_t) -> ssize_t { return errno = FaultyCalls::Err, -1; };
+       },
+       EDQUOT, kDiskFull, false},
+      {"the write stops after 100 bytes",
+       [](RecordsCalls& s) {
+         s.Write = [](int fd, const void* b, size_t n) -> ssize_t {
+           if (FaultyCalls::Count >= 100) return 0;
+           const ssize_t done = ::write(fd, b, std::min<size_t>(n, 100));
+           FaultyCalls::Count += static_cast<int>(done);
+           return done;
+         };
+       },
+       0, kDiskFull, false},
+      {"the flush to disk fails",
+       [](RecordsCalls& s) { s.Fsync = [](int) { return errno = FaultyCalls::Err, -1; }; }, EIO,
+       "I/O エラー (5)", false},
+      {"the close fails",
+       [](RecordsCalls& s) {
+         s.Close = [](int fd) {
+           ::close(fd);
+           return errno = FaultyCalls::Err, -1;
+         };
+       },
+       ENOSPC, kDiskFull, false},
+      {"the rename fails",
+       [](RecordsCalls& s) {
+         s.Rename = [](const char*, const char*) { return errno = FaultyCalls::Err, -1; };
+       },
+       EPERM, kDenied, false},
+      {"the directory cannot be opened",
+       [](RecordsCalls& s) {
+         s.Open = [](const char* p, int f, mode_t m) {
+           if (f & O_DIRECTORY) return errno = FaultyCalls::Err, -1;
+           return ::open(p, f, m);
+         };
+       },
+       EACCES, kDenied, true},
+      {"the directory's flush fails", FailSecondFsync, EIO, "I/O エラー (5)", true},
+      {"the file system cannot flush a directory", FailSecondFsync, EINVAL, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    const std::string path = dir.File("data.dat");
+    WriteFileBytes(path, FileBytes(Sample(1)));
+    std::string message;
+    {
+      FaultyCalls faulty;
+      FaultyCalls::Err = c.Err;
+      c.Fault(RecordsSystem);
+      message = Save(path, Sample(2));
+    }
+    EXPECT_EQ(message, c.Message);
+    EXPECT_EQ(ReadFileBytes(path), FileBytes(c.Replaced ? Sample(2) : Sample(1)));
+    EXPECT_EQ(Entries(dir.Path), std::vector<std::string>{"data.dat"});
+  }
+}
+
+// Interrupted and partial transfers are carried on until all 160 bytes have moved.
+TEST(RecordsFile, InterruptedAndShortTransfersComplete) {
+  ScratchDir dir;
+  const std::string path = dir.File("data.dat");
+  FaultyCalls faulty;
+  RecordsSystem.Write = [](int fd, const void* b, size_t n) -> ssize_t {
+    if (++FaultyCalls::Count % 2) return errno = EINTR, -1;
+    return ::write(fd, b, std::min<size_t>(n, 7));
+  };
+  RecordsSystem.Read = [](int fd, void* b, size_t n) -> ssize_t {
+    if (++FaultyCalls::Count % 2) return errno = EINTR, -1;
+    return ::read(fd, b, std::min<size_t>(n, 7));
+  };
+  ASSERT_EQ(Save(path, Sample(4)), "");
+  EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(4)));
+  Ranking r;
+  EXPECT_EQ(Load(path, r), "");
+  EXPECT_TRUE(r == Sample(4));
+}
+
+// The message for each error number a load can meet, as the system would report it.
+TEST(RecordsFile, MessageForEachErrorNumber) {
+  const struct {
+    int Err;
+    std::string Message;
+  } cases[] = {
+      {ENOTDIR, kBadName},       {ENAMETOOLONG, kBadName}, {EINVAL, kBadName},
+      {EACCES, kDenied},         {EPERM, kDenied},         {EROFS, kDenied},
+      {EISDIR, kDenied},         {ENOSPC, kDiskFull},      {EDQUOT, kDiskFull},
+      {EMFILE, kTooMany},        {ENFILE, kTooMany},       {EIO, "I/O エラー (5)"},
+      {ENXIO, "I/O エラー (6)"},
+  };
+  ScratchDir dir;
+  WriteFileBytes(dir.File("data.dat"), FileBytes(Sample(1)));
+  FaultyCalls faulty;
+  RecordsSystem.Open = [](const char*, int, mode_t) { return errno = FaultyCalls::Err, -1; };
+  for (const auto& c : cases) {
+    FaultyCalls::Err = c.Err;
+    Ranking r;
+    try {
+      LoadRecords(dir.File("data.dat"), r.Times, r.Levels);
+      ADD_FAILURE() << "errno " << c.Err << " loaded";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.what(), c.Message) << "errno " << c.Err;
+      EXPECT_EQ(e.ErrorCode, c.Err);
+    }
+  }
+}
+
+TEST(RecordsFile, ReadFailingPartWayKeepsWhatWasRead) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("data.dat"), FileBytes(Sample(1)));
+  FaultyCalls faulty;
+  RecordsSystem.Read = [](int fd, void* b, size_t n) -> ssize_t {
+    if (FaultyCalls::Count++ > 0) return errno = EIO, -1;
+    return ::read(fd, b, std::min<size_t>(n, 80));
+  };
+  Ranking r = Junk();
+  EXPECT_EQ(Load(dir.File("data.dat"), r), "I/O エラー (5)");
+  const Ranking whole = Sample(1);
+  Ranking expected;
+  std::copy(whole.Times, whole.Times + 20, expected.Times);
+  EXPECT_TRUE(r == expected);
+}
+
+// A process killed at any moment of a save leaves data.dat whole: the old ranking or the new.
+TEST(RecordsCrash, KilledWhileSavingLeavesOldOrNewRanking) {
+  ScratchDir dir;
+  const std::string path = dir.File("data.dat");
+  const Ranking a = Sample(1), b = Sample(2);
+  const std::string bytesA = FileBytes(a), bytesB = FileBytes(b);
+  ASSERT_EQ(Save(path, a), "");
+  WriteFileBytes(dir.File("data.dat.backup"), "a player's own file");
+
+  const auto start = std::chrono::steady_clock::now();
+  for (int n = 0; n < 20; ++n) Save(path, n % 2 ? a : b);
+  const auto perSave = (std::chrono::steady_clock::now() - start) / 20;
+
+  std::mt19937 rng(20240601);
+  int sawA = 0, sawB = 0, leftovers = 0;
+  for (int k = 0; k < 300; ++k) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(ready[0]);
+      [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
+      for (;;) {
+        if (!Save(path, b).empty() || !Save(path, a).empty()) _exit(1);
+      }
+    }
+    close(ready[1]);
+    char c;
+    [[maybe_unused]] ssize_t r = read(ready[0], &c, 1);
+    close(ready[0]);
+    // Somewhere within the first few saves, at a different point of one each time.
+    std::uniform_int_distribution<long> delay(0, 4 * perSave.count());
+    std::this_thread::sleep_for(std::chrono::steady_clock::duration(delay(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
+
+    const std::string now = ReadFileBytes(path);
+    ASSERT_EQ(now.size(), 160u) << "after kill " << k;
+    ASSERT_TRUE(now == bytesA || now == bytesB) << "after kill " << k;
+    (now == bytesA ? sawA : sawB) += 1;
+    leftovers = std::max(leftovers, static_cast<int>(Entries(dir.Path).size()) - 2);
+  }
+  RecordProperty("old_ranking", sawA);
+  RecordProperty("new_ranking", sawB);
+  RecordProperty("most_files_left_by_kills", leftovers);
+  // What killed saves left behind goes with the next save that finishes.
+  ASSERT_EQ(Save(path, a), "");
+  EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.backup"}));
+}
+
+}  // namespace
