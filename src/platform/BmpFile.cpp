@@ -235,8 +235,8 @@ void Put32(std::string& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-void PutFileHeaders(std::string& out, int32_t width, int32_t height, int bits,
-                    uint32_t compression, size_t extra, size_t rows) {
+void PutFileHeaders(std::string& out, int32_t width, int32_t height, int bits, uint32_t compression,
+                    size_t extra, size_t rows) {
   const size_t offset = 14 + 40 + extra;
   out.reserve(offset + rows);
   out += "BM";
@@ -257,8 +257,8 @@ void PutFileHeaders(std::string& out, int32_t width, int32_t height, int bits,
 }
 
 // The picture restated with a plain 40-byte header, exact offsets and a four-byte palette:
-// the decoder misreads OS/2 core palettes and the masks of 52- and 56-byte headers, and
-// refuses a gap before the pixels of a picture without palette.
+// the decoder misreads OS/2 core palettes and the masks of 56-byte headers, and refuses
+// 52-byte headers and a gap before the pixels of a picture without palette.
 std::string Normalize(std::string_view data, const BmpLayout& b) {
   const bool masks = b.Compression == kBiBitfields;
   const size_t extra = (masks ? 12 : 0) + b.PaletteEntries * 4;
