@@ -11,17 +11,20 @@ void GenerateMap(Game& g) {
     for (int y = 0; y < kMapRows; ++y) g.Map[x][y] = static_cast<uint8_t>(rng.Random(4));
 
   // Each step copies a neighbour into a random cell, growing the noise into patches that wrap
-  // across the seam between the last column and the first.
+  // across the seam between the last column and the first. The source is found without
+  // branches: the direction is random, and a mispredicted branch per step would cost more
+  // than the copy itself.
+  static constexpr int kStepX[4] = {-1, 0, 1, 0};
+  static constexpr int kStepY[4] = {0, -1, 0, 1};
   for (int step = 0; step < 700000; ++step) {
     const int x = rng.Random(kMapColumns);
     const int y = rng.Random(kMapRows);
     const int d = rng.Random(4);
-    int sx = x;
-    int sy = y;
-    if (d == 0) sx = x == 0 ? kMapColumns - 1 : x - 1;
-    if (d == 1 && y > 0) sy = y - 1;
-    if (d == 2) sx = x == kMapColumns - 1 ? 0 : x + 1;
-    if (d == 3 && y < kMapRows - 1) sy = y + 1;
+    int sx = x + kStepX[d];
+    sx += (sx < 0 ? kMapColumns : 0) - (sx >= kMapColumns ? kMapColumns : 0);
+    // Above row 0 and below the last row there is no cell: the source stays the cell itself.
+    int sy = y + kStepY[d];
+    sy = sy < 0 ? 0 : sy >= kMapRows ? kMapRows - 1 : sy;
     g.Map[x][y] = g.Map[sx][sy];
   }
 
