@@ -36,7 +36,7 @@ step "real window tests (Xvfb $DISPLAY)"
 ctest --test-dir build/release -L window --output-on-failure
 
 step "sanitizer build"
-cmake -S . -B build/asan -G Ninja -DKYU_WERROR=ON -DKYU_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build/asan -G Ninja -DKYU_WERROR=ON -DKYU_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/asan -j "$jobs"
 
 step "unit and headless tests under ASan and UBSan"
