@@ -98,7 +98,7 @@ constexpr KeyCase kOtherKeys[] = {
     {SDL_SCANCODE_LANG1, 0},
 };
 
-TEST(VirtualKeyFromScancode, GameBlocksGiveTheirCodesWhateverTheNumLock) {
+TEST(VirtualKeyFromScancode, KeysOutsideTheKeypadIgnoreNumLock) {
   for (bool numLock : {false, true}) {
     ExpectTable(kCursorBlock, std::size(kCursorBlock), numLock);
     ExpectTable(kLetterBlock, std::size(kLetterBlock), numLock);
@@ -121,8 +121,7 @@ TEST(VirtualKeyFromScancode, LettersAndDigitsByPosition) {
         << (i + 1);
 }
 
-// Every key the back end passes on has a code of its own range; none collides with the
-// keypad digits by accident (a letter-block key giving 97..105 would move the player).
+// Only the keypad gives the keypad digits' codes, which move the player during a run.
 TEST(VirtualKeyFromScancode, OnlyTheKeypadGivesKeypadDigits) {
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
     if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_0) continue;

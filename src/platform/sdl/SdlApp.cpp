@@ -24,8 +24,7 @@ constexpr int kWidth = 576;
 constexpr int kHeight = 416;
 constexpr uint64_t kTickMs = 33;
 constexpr const char* kCaption = "キュー";
-// Holds ASCII as well, since a window title is found by its ASCII part where the locale
-// cannot show the rest.
+// The error box's title, by which the window tests find it.
 constexpr const char* kErrorTitle = "キュー - エラー";
 
 // The caption and the message box need a UTF-8 locale to keep Japanese text. SDL's message
@@ -43,22 +42,21 @@ SdlApp::~SdlApp() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-int SdlApp::Run() {
-  std::unique_ptr<FreeTypeGlyphs> glyphs;
-  try {
-    glyphs = std::make_unique<FreeTypeGlyphs>();
-  } catch (const FileError& e) {
-    ShowError(e.what());
-    return 1;
-  }
+int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound) {
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                              kHeight, SDL_WINDOW_HIDDEN);
   if (!window_) {
     std::fprintf(stderr, "キュー: ウィンドウを作れません: %s\n", SDL_GetError());
     return 1;
   }
-  nextTickMs_ = SDL_GetTicks64() + kTickMs;
   SDL_StopTextInput();
+  std::unique_ptr<FreeTypeGlyphs> glyphs;
+  try {
+    glyphs = glyphsFound.get();
+  } catch (const FileError& e) {
+    ShowError(e.what());
+    return 1;
+  }
 
   TCanvas canvas(kWidth, kHeight, Color::ButtonFace, glyphs.get());
   canvas_ = &canvas;
@@ -75,6 +73,9 @@ int SdlApp::Run() {
   SDL_ShowWindow(window_);
   shown_ = true;
   if (canvas.TakeDrawn()) Present();
+  // The first tick comes as soon as the window is up, so the title shows without a wait;
+  // the others follow every 33 ms.
+  nextTickMs_ = SDL_GetTicks64();
 
   while (!quit_) {
     const uint64_t now = SDL_GetTicks64();
@@ -143,16 +144,25 @@ void SdlApp::ShowError(const std::string& message) {
 
 int RunDesktop() {
   UseUtf8Locale();
+  // Finding the face reads the whole font configuration; it runs while SDL opens the display.
+  auto glyphs = std::async(std::launch::async, [] { return std::make_unique<FreeTypeGlyphs>(); });
   // The software framebuffer presents through shared memory, light and quick.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "キュー: 画面を開けません: %s\n", SDL_GetError());
     return 1;
   }
+  // Without a display SDL settles for an invisible window, where the game would run unseen.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr, "キュー: 画面を開けません: ディスプレイが見つかりません\n");
+    SDL_Quit();
+    return 1;
+  }
   int status = 0;
   {
     SdlApp app;
-    status = app.Run();
+    status = app.Run(std::move(glyphs));
   }
   SDL_Quit();
   return status;

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 
 #include "platform/Application.h"
@@ -8,6 +10,7 @@ struct SDL_Window;
 union SDL_Event;
 class TCanvas;
 class TForm1;
+class FreeTypeGlyphs;
 
 // The desktop back end: one fixed 576 x 416 window whose retained canvas the form draws on,
 // the 33 ms tick, key-downs as virtual-key codes, repaints, and SDL's message box for errors.
@@ -19,8 +22,8 @@ class SdlApp : public AppServices {
   SdlApp& operator=(const SdlApp&) = delete;
 
   // Opens the window, runs FormCreate and then the event loop; returns the exit status.
-  // SDL's video must be initialised.
-  int Run();
+  // SDL's video must be initialised; `glyphs` is the face being found meanwhile.
+  int Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphs);
 
   void Terminate() override { quit_ = true; }
   void ShowError(const std::string& message) override;

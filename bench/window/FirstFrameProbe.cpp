@@ -1,0 +1,32 @@
+// Loaded with LD_PRELOAD into the game or minimal_sdl: ends the process at once after the
+// first present whose frame shows the title's gray band at (5, 340), or after the very first
+// present with FIRST_FRAME_ANY=1, so that a script can time a start from exec to the first
+// frame on the screen, with neither program changed.
+#include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+bool ShowsBand(SDL_Surface* s) {
+  if (s->w <= 5 || s->h <= 340 || SDL_LockSurface(s) != 0) return false;
+  const Uint8* row = static_cast<const Uint8*>(s->pixels) + 340 * s->pitch;
+  Uint32 pixel = 0;
+  SDL_memcpy(&pixel, row + 5 * s->format->BytesPerPixel, s->format->BytesPerPixel);
+  SDL_UnlockSurface(s);
+  Uint8 r, g, b;
+  SDL_GetRGB(pixel, s->format, &r, &g, &b);
+  return r == 0x80 && g == 0x80 && b == 0x80;
+}
+
+}  // namespace
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+  using Update = int (*)(SDL_Window*);
+  static const Update real = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
+  const int result = real(window);
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  static const bool any = SDL_getenv("FIRST_FRAME_ANY") != nullptr;
+  if (any || (s && ShowsBand(s))) _exit(0);
+  return result;
+}

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Measures the game's window against minimal_sdl in one run under Xvfb: the time from exec to
+# the first frame shown, the peak memory, the CPU of 10 s of idling on the title, and the
+# cost of one present. It reports; it asserts nothing.
+#   measure.sh KYU MINIMAL_SDL FIRST_FRAME_PROBE DATA_DIR    (RUNS, IDLE_SECONDS override)
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+KYU=${1:?the game binary}
+MINIMAL=${2:?minimal_sdl}
+PROBE=${3:?the first-frame probe library}
+DATA_DIR=${4:?the data folder}
+RUNS=${RUNS:-15}
+IDLE_SECONDS=${IDLE_SECONDS:-10}
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kyu-measure.XXXXXX")
+XVFB_PID=""
+IDLE_PID=""
+Cleanup() {
+  if [ -n "$IDLE_PID" ]; then kill "$IDLE_PID" 2>/dev/null || true; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap Cleanup EXIT
+Fail() {
+  echo "measure: $*" >&2
+  exit 1
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$WORK/display" \
+    >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+  [ -s "$WORK/display" ] || Fail "Xvfb did not start"
+  DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+  export DISPLAY
+  for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+# The game's files, as the window tests seed them.
+GAME_DIR="$WORK/game"
+mkdir -p "$GAME_DIR"
+if [ -f "$DATA_DIR/gra.bmp" ]; then
+  cp "$DATA_DIR/gra.bmp" "$GAME_DIR/"
+else
+  convert -size 576x448 xc:'#3060a0' \
+    -fill black -draw 'rectangle 160,0 191,31' -fill '#ffcc00' -draw 'rectangle 168,8 183,23' \
+    -fill white -draw 'rectangle 224,0 255,31' -fill black -draw 'rectangle 232,8 247,23' \
+    BMP3:"$GAME_DIR/gra.bmp"
+fi
+if [ -f "$DATA_DIR/data.dat" ]; then
+  cp "$DATA_DIR/data.dat" "$GAME_DIR/"
+else
+  { head -c 80 /dev/zero; head -c 80 /dev/zero | tr '\0' '\377'; } >"$GAME_DIR/data.dat"
+fi
+
+Median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# Milliseconds from exec to the probe ending the program at its first title frame, or at its
+# first frame of any kind when $2 is "any".
+StartupMs() {
+  local t0 t1 any=""
+  if [ "${2:-}" = any ]; then any=1; fi
+  t0=$EPOCHREALTIME
+  (cd "$GAME_DIR" && exec timeout 20 env ${any:+FIRST_FRAME_ANY=1} LD_PRELOAD="$PROBE" "$1") \
+    >/dev/null 2>&1 || Fail "$1 did not show its first frame"
+  t1=$EPOCHREALTIME
+  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.2f\n", (b - a) * 1000}'
+}
+
+# Peak resident memory in kB of a start to the first frame.
+PeakKb() {
+  (cd "$GAME_DIR" && exec /usr/bin/time -f %M -o "$WORK/rss" \
+    timeout 20 env LD_PRELOAD="$PROBE" "$1") >/dev/null 2>&1 || Fail "$1 did not show its first frame"
+  tail -n 1 "$WORK/rss"
+}
+
+# CPU time in ns of all threads of process $1.
+CpuNs() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {print s}'; }
+Wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' /proc/"$1"/status; }
+
+# Idles `program` on its first screen for IDLE_SECONDS: "cpu% wakeups rss_kB".
+Idle() {
+  (cd "$GAME_DIR" && exec "$1") >/dev/null 2>&1 &
+  IDLE_PID=$!
+  timeout 10 xdotool search --sync --pid "$IDLE_PID" >/dev/null || Fail "no window of $1"
+  sleep 1
+  local c0 w0 c1 w1 rss
+  c0=$(CpuNs "$IDLE_PID")
+  w0=$(Wakeups "$IDLE_PID")
+  sleep "$IDLE_SECONDS"
+  c1=$(CpuNs "$IDLE_PID")
+  w1=$(Wakeups "$IDLE_PID")
+  rss=$(awk '/^VmRSS/ {print $2}' /proc/"$IDLE_PID"/status)
+  kill -TERM "$IDLE_PID"
+  wait "$IDLE_PID" || true
+  IDLE_PID=""
+  awk -v c0="$c0" -v c1="$c1" -v s="$IDLE_SECONDS" -v w=$((w1 - w0)) -v r="$rss" \
+    'BEGIN {printf "%.3f %d %d\n", (c1 - c0) / (s * 1e7), w, r}'
+}
+
+: >"$WORK/kyu.ms"
+: >"$WORK/kyu-any.ms"
+: >"$WORK/min.ms"
+: >"$WORK/kyu.kb"
+: >"$WORK/min.kb"
+StartupMs "$KYU" >/dev/null
+StartupMs "$MINIMAL" >/dev/null
+for _ in $(seq "$RUNS"); do
+  StartupMs "$KYU" >>"$WORK/kyu.ms"
+  StartupMs "$KYU" any >>"$WORK/kyu-any.ms"
+  StartupMs "$MINIMAL" >>"$WORK/min.ms"
+  PeakKb "$KYU" >>"$WORK/kyu.kb"
+  PeakKb "$MINIMAL" >>"$WORK/min.kb"
+done
+kyuMs=$(Median <"$WORK/kyu.ms")
+kyuAnyMs=$(Median <"$WORK/kyu-any.ms")
+minMs=$(Median <"$WORK/min.ms")
+kyuKb=$(Median <"$WORK/kyu.kb")
+minKb=$(Median <"$WORK/min.kb")
+
+read -r kyuCpu kyuWake kyuRss <<<"$(Idle "$KYU")"
+read -r minCpu minWake minRss <<<"$(Idle "$MINIMAL")"
+presentUs=$(timeout 60 "$MINIMAL" presents 1000) || Fail "minimal_sdl could not present"
+
+font=$(fc-match -f '%{file}' 'MS PGothic')
+case "$(fc-match -f '%{family}' 'MS PGothic')" in
+  *"MS PGothic"* | *"ＭＳ Ｐゴシック"*) ;;
+  *) font=$(fc-match -f '%{file}' IPAPGothic) ;;
+esac
+fontKb=$(($(stat -c %s "$font") / 1024))
+
+echo "display $DISPLAY, $RUNS runs each, medians"
+awk -v k="$kyuMs" -v a="$kyuAnyMs" -v m="$minMs" 'BEGIN {
+  printf "start to first frame: minimal_sdl %.1f ms; kyu window shown %.1f ms (ratio %.2f), title %.1f ms (ratio %.2f, goal 1.5)\n",
+    m, a, a / m, k, k / m }'
+awk -v k="$kyuKb" -v m="$minKb" -v f="$fontKb" -v n="$(basename "$font")" 'BEGIN {
+  printf "peak memory: kyu %.1f MB, minimal_sdl %.1f MB, font %s %.1f MB; goal 1.5 x minimal + font = %.1f MB\n",
+    k / 1024, m / 1024, n, f / 1024, (1.5 * m + f) / 1024 }'
+awk -v s="$IDLE_SECONDS" -v kc="$kyuCpu" -v kw="$kyuWake" -v kr="$kyuRss" \
+  -v mc="$minCpu" -v mw="$minWake" -v mr="$minRss" 'BEGIN {
+  printf "idle %d s: kyu %.3f %% of a core, %d wakeups, %.1f MB resident; minimal_sdl %.3f %%, %d wakeups, %.1f MB (goal below 1 %%)\n",
+    s, kc, kw, kr / 1024, mc, mw, mr / 1024 }'
+echo "one present (SDL_UpdateWindowSurface, mean of 1000): ${presentUs} us"

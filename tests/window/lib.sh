@@ -1,0 +1,185 @@
+# shellcheck shell=bash
+# Shared by the window tests: a display, the game in a scratch directory, screenshots and
+# pixel probes. Sourced with the game's binary and the source data folder as $1 and $2.
+# Every wait is bounded and fails loudly; everything started here is stopped on exit.
+set -euo pipefail
+export LC_ALL=C.UTF-8
+# For a sanitizer build: what SDL's libraries keep to the end is not the game's leak.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+KYU_BIN=${1:?the game binary}
+DATA_DIR=${2:?the data folder}
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kyu-window.XXXXXX")
+XVFB_PID=""
+KYU_PID=""
+KYU_STATUS=""
+WIN=""
+SHOT="$WORK/shot.png"
+
+Fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+Cleanup() {
+  # The game runs in a session of its own, so its error-box child goes with it.
+  if [ -n "$KYU_PID" ] && kill -0 "$KYU_PID" 2>/dev/null; then
+    kill -TERM -- "-$KYU_PID" 2>/dev/null || true
+    sleep 0.2
+    kill -KILL -- "-$KYU_PID" 2>/dev/null || true
+  fi
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  rm -rf "$WORK"
+}
+trap Cleanup EXIT
+
+# Polls `command...` every 0.1 s for up to `seconds`; fails with `what` when it never held.
+WaitUntil() {
+  local seconds=$1 what=$2
+  shift 2
+  local tries=$((seconds * 10))
+  while ((tries-- > 0)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  Fail "timed out after ${seconds} s waiting for: $what"
+}
+
+DisplayAnswers() { xwininfo -root >/dev/null 2>&1; }
+
+# Starts Xvfb on a free display unless one is given in DISPLAY.
+StartDisplay() {
+  if [ -n "${DISPLAY:-}" ]; then return 0; fi
+  command -v Xvfb >/dev/null || Fail "Xvfb is not installed"
+  local fdFile="$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$fdFile" \
+    >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  WaitUntil 10 "Xvfb to pick a display" test -s "$fdFile"
+  DISPLAY=":$(tr -d '[:space:]' <"$fdFile")"
+  export DISPLAY
+  WaitUntil 10 "Xvfb on $DISPLAY to answer" DisplayAnswers
+}
+
+# A sheet with the layout the game expects, used while the shipped one is not built yet:
+# blue terrain, the enemy figure a yellow square on black inside a white mask's black square.
+WriteFallbackSheet() {
+  convert -size 576x448 xc:'#3060a0' \
+    -fill black -draw 'rectangle 160,0 191,31' -fill '#ffcc00' -draw 'rectangle 168,8 183,23' \
+    -fill white -draw 'rectangle 224,0 255,31' -fill black -draw 'rectangle 232,8 247,23' \
+    BMP3:"$1"
+}
+
+# An empty ranking: 20 zero times, then 20 levels of -1.
+WriteEmptyRanking() {
+  {
+    head -c 80 /dev/zero
+    head -c 80 /dev/zero | tr '\0' '\377'
+  } >"$1"
+}
+
+# The game's directory with both files beside it.
+SeedFiles() {
+  GAME_DIR="$WORK/game"
+  mkdir -p "$GAME_DIR"
+  if [ -f "$DATA_DIR/gra.bmp" ]; then
+    cp "$DATA_DIR/gra.bmp" "$GAME_DIR/"
+  else
+    WriteFallbackSheet "$GAME_DIR/gra.bmp"
+  fi
+  if [ -f "$DATA_DIR/data.dat" ]; then
+    cp "$DATA_DIR/data.dat" "$GAME_DIR/"
+  else
+    WriteEmptyRanking "$GAME_DIR/data.dat"
+  fi
+}
+
+StartGame() {
+  (cd "$GAME_DIR" && exec setsid "$KYU_BIN") >"$WORK/kyu.out" 2>&1 &
+  KYU_PID=$!
+}
+
+GameWindowExists() {
+  WIN=$(xdotool search --pid "$KYU_PID" 2>/dev/null | head -n 1)
+  [ -n "$WIN" ]
+}
+
+IsViewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# Waits for the game's window to be shown; sets WIN.
+FindGameWindow() {
+  WaitUntil 10 "the game's window" GameWindowExists
+  WaitUntil 10 "the game's window to be shown" IsViewable "$WIN"
+}
+
+GameRunning() { kill -0 "$KYU_PID" 2>/dev/null; }
+GameEnded() { ! GameRunning; }
+
+# Waits for the game to end and puts its exit status in KYU_STATUS.
+WaitGameEnd() {
+  WaitUntil "$1" "the game to end" GameEnded
+  local status=0
+  wait "$KYU_PID" || status=$?
+  KYU_STATUS=$status
+  KYU_PID=""
+}
+
+Shot() { timeout 10 import -window "$WIN" png:"$SHOT" || Fail "no screenshot of $WIN"; }
+
+# The colour at (x, y) of the last screenshot, as RRGGBB.
+Pixel() { convert "$SHOT" -format "%[hex:u.p{$1,$2}]" info: | cut -c1-6; }
+
+# How many distinct colours the w x h area at (x, y) of the last screenshot holds.
+Colours() { convert "$SHOT" -crop "$3x$4+$1+$2" +repage -format %k info:; }
+
+# True when the last screenshot holds exactly `level` icons in the title's band: an icon's
+# square holds the figure (more than the band's one colour), a place past the level is gray.
+ShowsLevel() {
+  local level=$1 n
+  [ "$(Pixel 5 340)" = 808080 ] || return 1
+  for n in 1 2 3 4 5 6 7 8 9 10; do
+    local colours
+    colours=$(Colours $((32 * n + 87)) 324 32 32)
+    if ((n <= level)); then
+      ((colours > 1)) || return 1
+    else
+      ((colours == 1)) || return 1
+    fi
+  done
+}
+
+# The level number, red on white at (169, 362).
+ShowsLevelNumber() {
+  local histogram
+  histogram=$(convert "$SHOT" -crop 12x20+169+362 +repage -format %c histogram:info:)
+  grep -q '#FFFFFF' <<<"$histogram" && grep -q '#FF0000' <<<"$histogram"
+}
+
+# A fingerprint of the level number's pixels, to tell one number from another.
+LevelNumberPrint() { convert "$SHOT" -crop 40x20+169+362 +repage -format %# info:; }
+
+ShotShowsLevel() { Shot && ShowsLevel "$1"; }
+
+WaitForTitle() { WaitUntil 10 "the title with $1 icons" ShotShowsLevel "$1"; }
+
+# Keys go through the X server's keyboard, as a player's would, to the focused game.
+PressKey() { xdotool windowfocus --sync "$WIN" key "$@"; }
+
+ErrorBoxId() {
+  xwininfo -root -tree | grep -F '"キュー - エラー"' | awk '{print $1}' | head -n 1
+}
+
+ErrorBoxShown() {
+  BOX=$(ErrorBoxId)
+  [ -n "$BOX" ] && IsViewable "$BOX"
+}
+
+WaitForErrorBox() { WaitUntil 10 "the error box" ErrorBoxShown; }
+
+# A plain key press does not reach SDL's box; it takes the focus first.
+DismissErrorBox() { xdotool windowfocus --sync "$BOX" key Return; }
+
+ErrorBoxGone() { ! ErrorBoxShown; }
