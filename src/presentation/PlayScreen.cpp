@@ -103,7 +103,9 @@ void DrawStatus(const Game& g) {
   c.Font.Color = Color::White;
   c.Font.Height = 20;
   char stamina[32];
-  std::snprintf(stamina, sizeof stamina, "%s %d  ", kStaminaLabel, g.Stamina);
+  const std::string_view blanks = WipingBlanks(c);
+  std::snprintf(stamina, sizeof stamina, "%s %d%.*s", kStaminaLabel, g.Stamina,
+                static_cast<int>(blanks.size()), blanks.data());
   DrawLayeredText(c, 446, 40, {{Color::White, stamina}, {Color::Aqua, kStaminaLabel}});
   char steps[48];
   const int upToNumber =

@@ -42,6 +42,15 @@ void DrawLayeredText(TCanvas& canvas, int x, int y, std::initializer_list<TextLa
   }
 }
 
+std::string_view WipingBlanks(TCanvas& canvas) {
+  static constexpr std::string_view kBlanks = "        ";
+  const int blank = canvas.TextWidth(" ");
+  const int digit = canvas.TextWidth("0");
+  size_t n = 2;
+  while (n < kBlanks.size() && static_cast<int>(n) * blank < digit) ++n;
+  return kBlanks.substr(0, n);
+}
+
 namespace {
 
 size_t Append(char* buf, size_t at, std::string_view s) {

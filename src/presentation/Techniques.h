@@ -19,6 +19,10 @@ struct TextLayer {
 };
 void DrawLayeredText(TCanvas& canvas, int x, int y, std::initializer_list<TextLayer> layers);
 
+// The blanks that end a number which may lose a digit: two, or more where the face's blank is
+// so narrow that two would not cover a digit, so a shorter text drawn in place wipes a longer.
+std::string_view WipingBlanks(TCanvas& canvas);
+
 // The texts of a time in hundredths of a second, and the lines the screens build from them.
 class FormattedTime {
  public:

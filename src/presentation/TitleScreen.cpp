@@ -68,7 +68,9 @@ void DrawLevelIconRemoved(const Game& g) {
 }
 
 void DrawLevelNumber(const Game& g) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d  ", g.Level);
+  char text[24];
+  const std::string_view blanks = WipingBlanks(*g.Canvas);
+  std::snprintf(text, sizeof text, "%d%.*s", g.Level, static_cast<int>(blanks.size()),
+                blanks.data());
   g.Canvas->TextOut(169, 362, text);
 }

@@ -96,6 +96,15 @@ TEST_F(PlayScreen, StepsLeftShrinkWithoutLeftovers) {
   EXPECT_EQ(Count(486, 105, 60, 20, Color::White), whiteAt0);
 }
 
+TEST_F(PlayScreen, StaminaShrinkingToOneDigitLeavesNoTrace) {
+  h.G.Stamina = 10;
+  DrawStatus(h.G);
+  h.G.Stamina = 9;
+  DrawStatus(h.G);
+  const int end = 446 + h.Window.TextWidth("体力 9");
+  EXPECT_EQ(Count(end, 40, 40, 20, Color::Black), 40 * 20);
+}
+
 TEST_F(PlayScreen, PlayerAbsentAtStaminaZeroAndFiguresByFrame) {
   EXPECT_EQ(h.Pixel(208, 208), TestFigureColor(4));
   EXPECT_EQ(h.Pixel(193, 193), TestTileColor(h.G.Map[3][256]));

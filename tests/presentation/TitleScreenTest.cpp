@@ -79,7 +79,13 @@ TEST_F(TitleScreen, NumberIsRewrittenOverALongerOne) {
   h.Key(VK::Left);
   const int red9 = RedPixelsInNumber();
   EXPECT_GT(red9, 10);
-  EXPECT_LT(red9, red10);  // the blanks after "9" wiped the second digit of "10"
+  EXPECT_LT(red9, red10);
+  // The blanks after "9" wiped the whole second digit of "10".
+  const int nine = h.Window.TextWidth("9");
+  const int ten = h.Window.TextWidth("10");
+  for (int y = 362; y < 382; ++y)
+    for (int x = 169 + nine; x < 169 + ten; ++x)
+      ASSERT_EQ(h.Pixel(x, y), Color::White) << "a red trace at " << x << "," << y;
 }
 
 TEST_F(TitleScreen, RepaintGivesTheSamePicture) {
