@@ -57,5 +57,8 @@ for name in bmp records; do
      "$src/$corpus")
 done
 
+step "browser version"
+bash web/test.sh
+
 echo
 echo "All tests passed."

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+// What the page does for the back end, in WebLibrary.js.
+extern "C" {
+// Puts `width` x `height` RGBA pixels on the page's canvas.
+void KyuPresent(const uint8_t* rgba, int32_t width, int32_t height);
+// Opens the error dialog with `message` (UTF-8); the game waits while it is open.
+void KyuShowError(const char* message);
+int32_t KyuDialogOpen();
+// Keeps the ranking file's bytes in the browser's storage; 0 when the browser refused.
+int32_t KyuStoreRecords(const uint8_t* bytes, int32_t size);
+// Draws `ch` at an em of `em` pixels with its baseline `baseline` below the top of a cell
+// whose top-left corner lies `pad` pixels inside a `width` x `height` canvas. Writes the
+// coverage of the ink's box row by row to `coverage`, and to `box` the advance in font units
+// (of `unitsPerEm` to the em) and the box's left, top (from the cell's top-left corner),
+// width and height.
+void KyuRenderGlyph(int32_t ch, double em, double unitsPerEm, int32_t baseline, int32_t pad,
+                    int32_t width, int32_t height, uint8_t* coverage, int32_t* box);
+// Tells the page that the program has ended.
+void KyuEnded();
+// Marks the moment the title is first on the screen.
+void KyuTitleShown();
+}

@@ -1,0 +1,81 @@
+// The back end's calls into the page: the canvas, the dialog, the storage and the glyphs.
+mergeInto(LibraryManager.library, {
+  KyuPresent: function(rgba, width, height) {
+    if (!Module.kyuScreen) {
+      Module.kyuScreen = document.getElementById('screen').getContext('2d', {alpha: false});
+    }
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    Module.kyuScreen.putImageData(new ImageData(pixels, width, height), 0, 0);
+  },
+
+  KyuShowError: function(message) {
+    kyuPage.showError(UTF8ToString(message));
+  },
+
+  KyuDialogOpen: function() {
+    return kyuPage.dialogOpen() ? 1 : 0;
+  },
+
+  KyuStoreRecords: function(bytes, size) {
+    var text = '';
+    for (var i = 0; i < size; ++i) text += String.fromCharCode(HEAPU8[bytes + i]);
+    try {
+      localStorage.setItem(Module.kyuRecordsKey, btoa(text));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  KyuRenderGlyph: function(ch, em, unitsPerEm, baseline, pad, width, height, coverage, box) {
+    var canvas = Module.kyuGlyphCanvas;
+    if (!canvas) canvas = Module.kyuGlyphCanvas = document.createElement('canvas');
+    if (canvas.width < width || canvas.height < height) {
+      canvas.width = Math.max(canvas.width, width);
+      canvas.height = Math.max(canvas.height, height);
+    }
+    var ctx = canvas.getContext('2d', {willReadFrequently: true});
+    ctx.clearRect(0, 0, width, height);
+    // White on a transparent canvas: the alpha is the coverage, with no subpixel colour.
+    ctx.font = em + 'px KyuGothic';
+    ctx.fillStyle = '#ffffff';
+    ctx.textBaseline = 'alphabetic';
+    ctx.textAlign = 'left';
+    var text = String.fromCodePoint(ch);
+    ctx.fillText(text, pad, pad + baseline);
+    // At a size of one pixel per font unit the width is the advance in font units.
+    ctx.font = unitsPerEm + 'px KyuGothic';
+    var advance = Math.round(ctx.measureText(text).width);
+    var data = ctx.getImageData(0, 0, width, height).data;
+    var left = width, top = height, right = -1, bottom = -1;
+    for (var y = 0; y < height; ++y) {
+      for (var x = 0; x < width; ++x) {
+        if (data[(y * width + x) * 4 + 3] === 0) continue;
+        if (x < left) left = x;
+        if (x > right) right = x;
+        if (y < top) top = y;
+        if (y > bottom) bottom = y;
+      }
+    }
+    var w = right - left + 1, h = bottom - top + 1;
+    if (right < 0) w = h = 0;
+    for (var row = 0; row < h; ++row) {
+      for (var col = 0; col < w; ++col) {
+        HEAPU8[coverage + row * w + col] = data[((top + row) * width + left + col) * 4 + 3];
+      }
+    }
+    HEAP32[box >> 2] = advance;
+    HEAP32[(box >> 2) + 1] = left - pad;
+    HEAP32[(box >> 2) + 2] = top - pad;
+    HEAP32[(box >> 2) + 3] = w;
+    HEAP32[(box >> 2) + 4] = h;
+  },
+
+  KyuEnded: function() {
+    kyuPage.ended();
+  },
+
+  KyuTitleShown: function() {
+    kyuPage.titleShown();
+  },
+});

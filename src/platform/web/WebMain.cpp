@@ -1,0 +1,49 @@
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/web/WebApp.h"
+
+namespace {
+
+// The one game of the page; it lives as long as the page does.
+WebApp* App = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+// For scripted runs (the page opened with ?ticks=manual): `count` ticks, 33 ms apart.
+EMSCRIPTEN_KEEPALIVE void KyuTick(int count) {
+  if (App) App->ManualTicks(count);
+}
+
+EMSCRIPTEN_KEEPALIVE void KyuExpose() {
+  if (App) App->Expose();
+}
+
+}  // extern "C"
+
+// Arguments come from the page's query: --seed=N fixes the generator, --manual-ticks stops the
+// timer. The page has put gra.bmp and data.dat into /kyu, the game's directory.
+int main(int argc, char** argv) {
+  WebApp::Options options;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strncmp(argv[a], "--seed=", 7) == 0) {
+      options.Seeded = true;
+      options.Seed = std::strtoull(argv[a] + 7, nullptr, 10);
+    } else if (std::strcmp(argv[a], "--manual-ticks") == 0) {
+      options.ManualTicks = true;
+    }
+  }
+  // Emscripten starts with a umask of 0777, which leaves a saved ranking unreadable to the
+  // game itself; files get the permissions they get on a Linux desktop.
+  umask(022);
+  if (chdir("/kyu") != 0) return 1;
+  App = new WebApp(options);
+  App->Start();
+  return 0;
+}

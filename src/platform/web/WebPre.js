@@ -1,0 +1,55 @@
+// Runs before the program: puts the sheet and the ranking into the program's directory, the
+// ranking from the browser's storage when a game has kept one there, and loads the face.
+Module.kyuRecordsKey = 'kyu/data.dat';
+Module.arguments = (function() {
+  var query = new URLSearchParams(location.search);
+  var args = [];
+  if (query.has('seed')) args.push('--seed=' + query.get('seed'));
+  if (query.get('ticks') === 'manual') args.push('--manual-ticks');
+  return args;
+})();
+
+Module.preRun = [function() {
+  addRunDependency('kyu-files');
+
+  function fetchBytes(name) {
+    return fetch(name, {cache: 'no-cache'}).then(function(response) {
+      return response.ok ? response.arrayBuffer().then(function(b) { return new Uint8Array(b); })
+                         : null;
+    }, function() { return null; });
+  }
+
+  function storedRecords() {
+    var text = null;
+    try {
+      text = localStorage.getItem(Module.kyuRecordsKey);
+    } catch (e) {
+      return null;
+    }
+    if (text === null) return null;
+    // Storage that no longer decodes is an unreadable file, as a damaged disk would give.
+    try {
+      return Uint8Array.from(atob(text), function(c) { return c.charCodeAt(0); });
+    } catch (e) {
+      return new Uint8Array(0);
+    }
+  }
+
+  function loadFace() {
+    var face = new FontFace('KyuGothic', 'url(kyu-gothic.woff2)');
+    document.fonts.add(face);
+    return face.load().catch(function() {
+      kyuPage.showError('フォント "kyu-gothic.woff2" を読み込めません。文字はブラウザーの字体で描きます。');
+    });
+  }
+
+  var stored = storedRecords();
+  Promise.all([fetchBytes('gra.bmp'), stored !== null ? stored : fetchBytes('data.dat'), loadFace()])
+      .then(function(files) {
+        FS.mkdir('/kyu');
+        // A file that could not be fetched is left out, so the game reports it as missing.
+        if (files[0]) FS.writeFile('/kyu/gra.bmp', files[0]);
+        if (files[1]) FS.writeFile('/kyu/data.dat', files[1]);
+        removeRunDependency('kyu-files');
+      });
+}];

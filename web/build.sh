@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the browser version into build/web/site: the program, the page, the face cut to the
+# game's texts, the sheet and an empty ranking, with a gzip copy of each large file.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+out=$src/build/web
+site=$out/site
+bash "$src/web/deps.sh" build
+
+# Debian's emscripten finds its JavaScript tools there; a cache of its own when the shared
+# one is not writable.
+export NODE_PATH=/usr/share/nodejs
+cache=$(em-config CACHE 2>/dev/null || true)
+if [ -z "$cache" ] || [ ! -w "$cache" ]; then export EM_CACHE=$out/em-cache; fi
+
+echo "=== the program (emscripten) ==="
+emcmake cmake -S "$src" -B "$out/wasm" -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$out/wasm" --target kyu_web
+
+sheet=$src/data
+if [ ! -f "$sheet/gra.bmp" ] || [ ! -f "$sheet/data.dat" ]; then
+  echo "=== the sheet (data/ has none: drawn by make-sheet) ==="
+  cmake -S "$src/web/host" -B "$out/host" -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$out/host" --target make-sheet
+  sheet=$out/sheet
+  mkdir -p "$sheet"
+  "$out/host/kyu/tools/make-sheet/make-sheet" "$sheet"
+fi
+
+echo "=== the page ==="
+face=$(fc-match -f '%{file}' 'IPAPGothic:style=Regular')
+case "$face" in *ipagp*) ;; *) echo "IPAPGothic not found (fonts-ipafont-gothic)" >&2; exit 1 ;; esac
+rm -rf "$site"
+mkdir -p "$site"
+/usr/bin/python3 "$src/web/font/make-font.py" "$face" "$src/web/font/texts.txt" \
+  "$site/kyu-gothic.woff2" "$src/src/core" "$src/src/presentation"
+{
+  echo "kyu-gothic.woff2 holds the glyphs of the game's texts cut from IPAPGothic (ipagp.ttf,"
+  echo "Debian's fonts-ipafont-gothic), renamed KyuGothic as its licence asks. To use the whole"
+  echo "original face instead, convert ipagp.ttf to WOFF2 under the name kyu-gothic.woff2."
+  echo "Its licence, the IPA Font License Agreement v1.0, follows."
+  echo
+  cat /usr/share/doc/fonts-ipafont-gothic/copyright
+} > "$site/kyu-gothic-LICENSE.txt"
+cp "$src/web/index.html" "$out/wasm/src/platform/web/kyu.js" "$out/wasm/src/platform/web/kyu.wasm" \
+  "$sheet/gra.bmp" "$sheet/data.dat" "$site/"
+for f in index.html kyu.js kyu.wasm gra.bmp; do gzip -9 -n -k "$site/$f"; done
+
+echo
+echo "Built $site:"
+(cd "$site" && ls -l --time-style=+ | awk 'NR > 1 { printf "  %-26s %9d bytes\n", $NF, $5 }')

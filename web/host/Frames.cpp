@@ -1,0 +1,318 @@
+// Plays one scripted session on the headless game and writes what the browser must show:
+//   kyu-frames FONT.ttf SHEET_DIR OUT_DIR
+// The session starts on the title, visits the ranking, climbs to the goal with keys of all
+// three blocks (the climb is planned from the map as it goes), gives up a second run and
+// returns to the title. OUT_DIR gets script.txt (the steps, for the browser to replay), for
+// each shot NN.rgba (the window, RGBA) and NN.mask (1 where text may be drawn differently by
+// another rasteriser), and data.dat as the session left it.
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/PlayerTurn.h"
+#include "platform/FreeTypeGlyphs.h"
+#include "platform/headless/Headless.h"
+
+namespace {
+
+constexpr int kWidth = 576;
+constexpr int kHeight = 416;
+
+// The face's glyphs with their coverage replaced: every pixel of the text cell and of the ink
+// (grown by one pixel) full, or none at all. Runs drawn with these show where text can reach.
+class TextAreaGlyphs : public GlyphSource {
+ public:
+  TextAreaGlyphs(FreeTypeGlyphs& face, bool full) : face_(face), full_(full) {}
+
+  const Glyph& GetGlyph(char32_t ch, int cellHeight) override {
+    const uint64_t key = (uint64_t(uint32_t(cellHeight)) << 32) | uint32_t(ch);
+    auto found = cache_.find(key);
+    if (found != cache_.end()) return found->second;
+    const Glyph& real = face_.GetGlyph(ch, cellHeight);
+    Glyph g;
+    g.Advance = real.Advance;
+    if (full_ && real.Advance > 0) {
+      // The cell exactly, so a cell of another width shows; the ink with a pixel to spare.
+      const bool ink = real.Width > 0 && real.Height > 0;
+      const int left = ink ? std::min(0, real.Left - 1) : 0;
+      const int top = ink ? std::min(0, real.Top - 1) : 0;
+      const int right = ink ? std::max(real.Advance, real.Left + real.Width + 1) : real.Advance;
+      const int bottom = ink ? std::max(cellHeight, real.Top + real.Height + 1) : cellHeight;
+      g.Left = left;
+      g.Top = top;
+      g.Width = right - left;
+      g.Height = bottom - top;
+      g.Coverage.assign(size_t(g.Width) * size_t(g.Height), 255);
+    }
+    return cache_.emplace(key, std::move(g)).first->second;
+  }
+
+ private:
+  FreeTypeGlyphs& face_;
+  bool full_;
+  std::unordered_map<uint64_t, Glyph> cache_;
+};
+
+// The keys that give each command, block by block: the browser's key name (as the test's
+// driver names it) and the virtual-key codes the game receives for it, in order.
+struct KeyStroke {
+  const char* Name;
+  std::vector<uint16_t> Codes;
+};
+
+const std::array<std::array<KeyStroke, 4>, 10>& StrokesByCommand() {
+  static const std::array<std::array<KeyStroke, 4>, 10> strokes = {{
+      {},
+      {{{"End", {35}}, {"Numpad1", {35}}, {"Shift+Numpad1", {16, 97}}, {"Period", {190}}}},
+      {{{"ArrowDown", {40}}, {"Numpad2", {40}}, {"Shift+Numpad2", {16, 98}}, {"Slash", {191}}}},
+      {{{"PageDown", {34}}, {"Numpad3", {34}}, {"Shift+Numpad3", {16, 99}}, {"IntlRo", {226}}}},
+      {{{"ArrowLeft", {37}}, {"Numpad4", {37}}, {"Shift+Numpad4", {16, 100}}, {"KeyL", {76}}}},
+      {{{"Numpad5", {12}}, {"Shift+Numpad5", {16, 101}}, {"Semicolon", {187}}, {"Numpad5", {12}}}},
+      {{{"ArrowRight", {39}}, {"Numpad6", {39}}, {"Shift+Numpad6", {16, 102}}, {"Quote", {186}}}},
+      {{{"Home", {36}}, {"Numpad7", {36}}, {"Shift+Numpad7", {16, 103}}, {"KeyO", {79}}}},
+      {{{"ArrowUp", {38}}, {"Numpad8", {38}}, {"Shift+Numpad8", {16, 104}}, {"KeyP", {80}}}},
+      {{{"PageUp", {33}}, {"Numpad9", {33}}, {"Shift+Numpad9", {16, 105}}, {"BracketLeft", {192}}}},
+  }};
+  return strokes;
+}
+
+class Session {
+ public:
+  Session(const std::string& fontPath, const std::string& outDir, uint64_t seed)
+      : face_(fontPath), full_(face_, true), empty_(face_, false), out_(outDir) {
+    games_[0] = std::make_unique<HeadlessGame>(&face_);
+    games_[1] = std::make_unique<HeadlessGame>(&full_);
+    games_[2] = std::make_unique<HeadlessGame>(&empty_);
+    for (auto& game : games_) {
+      if (!game->Create(seed)) Fail("start-up: " + game->Errors.back());
+    }
+    script_ << "seed " << seed << "\n";
+  }
+
+  Game& G() { return games_[0]->G; }
+
+  void Key(const KeyStroke& k) {
+    script_ << "key " << k.Name;
+    for (uint16_t c : k.Codes) script_ << " " << c;
+    script_ << "\n";
+    for (uint16_t c : k.Codes)
+      for (auto& game : games_) game->Key(c);
+  }
+  void Key(const char* name, uint16_t code) { Key(KeyStroke{name, {code}}); }
+
+  void Tick(int n) {
+    script_ << "tick " << n << "\n";
+    for (auto& game : games_)
+      for (int k = 0; k < n; ++k) {
+        game->Clock.Advance(33);
+        game->Tick();
+      }
+  }
+
+  void Expose() {
+    script_ << "expose\n";
+    for (auto& game : games_) game->Paint();
+  }
+
+  void Shot(const std::string& name) {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "%02d", shots_++);
+    script_ << "shot " << stem << " " << name << "\n";
+    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+    std::vector<uint8_t> mask(size_t(kWidth) * kHeight);
+    const uint32_t* p = games_[0]->Window.Pixels();
+    const uint32_t* full = games_[1]->Window.Pixels();
+    const uint32_t* none = games_[2]->Window.Pixels();
+    for (size_t i = 0; i < mask.size(); ++i) {
+      rgba[4 * i] = static_cast<uint8_t>(p[i] >> 16);
+      rgba[4 * i + 1] = static_cast<uint8_t>(p[i] >> 8);
+      rgba[4 * i + 2] = static_cast<uint8_t>(p[i]);
+      rgba[4 * i + 3] = 255;
+      mask[i] = (p[i] != full[i] || p[i] != none[i]) ? 1 : 0;
+    }
+    Write(std::string(stem) + ".rgba", rgba);
+    Write(std::string(stem) + ".mask", mask);
+  }
+
+  void Finish() {
+    for (auto& game : games_)
+      if (!game->Errors.empty()) Fail("error box: " + game->Errors.back());
+    std::ofstream(out_ + "/script.txt") << script_.str();
+    std::ifstream in("data.dat", std::ios::binary);
+    std::ofstream(out_ + "/data.dat", std::ios::binary) << in.rdbuf();
+  }
+
+  [[noreturn]] static void Fail(const std::string& why) {
+    std::fprintf(stderr, "kyu-frames: %s\n", why.c_str());
+    std::exit(1);
+  }
+
+ private:
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(out_ + "/" + name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!f) Fail("cannot write " + out_ + "/" + name);
+  }
+
+  FreeTypeGlyphs face_;
+  TextAreaGlyphs full_;
+  TextAreaGlyphs empty_;
+  std::string out_;
+  std::unique_ptr<HeadlessGame> games_[3];
+  std::ostringstream script_;
+  int shots_ = 0;
+};
+
+// The first step of a shortest way over open ground from the player to the goal row, as a
+// command, or 0 when there is none.
+int32_t StepTowardGoal(const Game& g) {
+  const int sx = g.PlayerX % kMapColumns;
+  const int sy = g.PlayerY;
+  std::vector<int32_t> first(size_t(kMapColumns) * kMapRows, -1);
+  std::deque<std::pair<int, int>> queue;
+  first[size_t(sx) * kMapRows + sy] = 0;
+  queue.emplace_back(sx, sy);
+  while (!queue.empty()) {
+    auto [x, y] = queue.front();
+    queue.pop_front();
+    const int32_t via = first[size_t(x) * kMapRows + y];
+    if (y == kGoalRow) return via;
+    for (int32_t c : {8, 7, 9, 4, 6, 1, 3, 2}) {
+      const int nx = (x + CommandDx(c) + kMapColumns) % kMapColumns;
+      const int ny = y + CommandDy(c);
+      if (ny < 0 || ny >= kMapRows || g.Map[nx][ny] == 0) continue;
+      int32_t& seen = first[size_t(nx) * kMapRows + ny];
+      if (seen >= 0) continue;
+      seen = via == 0 ? c : via;
+      queue.emplace_back(nx, ny);
+    }
+  }
+  return 0;
+}
+
+// What a careful player does next: strike a neighbour, rest when worn, else climb.
+int32_t NextCommand(const Game& g) {
+  for (int32_t c : {8, 7, 9, 4, 6, 1, 3, 2})
+    if (g.Enemies[7 + CommandDx(c)][7 + CommandDy(c)] > 0) return c;
+  if (g.Stamina < 20) return 5;
+  return StepTowardGoal(g);
+}
+
+// The whole session; false when the climb failed with this seed.
+bool Play(Session& s) {
+  s.Shot("before the first tick");
+  s.Tick(1);
+  s.Shot("title");
+  s.Key("ArrowRight", 39);
+  s.Shot("level 6");
+  for (int n = 0; n < 6; ++n) s.Key(n % 2 ? "KeyL" : "Numpad4", n % 2 ? 76 : 37);
+  s.Shot("level 1");
+  s.Key("KeyA", 65);
+  s.Expose();
+  s.Shot("title repainted");
+  s.Key("F2", 113);
+  s.Tick(1);
+  s.Shot("ranking");
+  s.Key("Space", 32);
+  s.Tick(1);
+  s.Shot("title again");
+
+  s.Key("F1", 112);
+  s.Shot("play frame");
+  for (int t : {1, 9, 20, 20, 20}) {
+    s.Tick(t);
+    s.Shot("countdown");
+  }
+  // Every key of every block, each step followed by its way back, so a key that the browser
+  // reads wrongly leaves the player elsewhere.
+  for (int32_t c = 1; c <= 9; ++c) {
+    for (int b = 0; b < 4; ++b) {
+      s.Key(StrokesByCommand()[c][b]);
+      s.Tick(1);
+      s.Key(StrokesByCommand()[10 - c][b]);
+      s.Tick(1);
+    }
+    s.Shot("every key of a direction");
+  }
+  int turns = 0;
+  int uses[10] = {};
+  while (s.G().Scene == Scenes::Run) {
+    const int32_t c = NextCommand(s.G());
+    if (c == 0 || ++turns > 3000) return false;
+    s.Key(StrokesByCommand()[c][uses[c]++ % 4]);
+    s.Tick(1);
+    if (turns % 40 == 0) s.Shot("climbing");
+  }
+  if (s.G().Scene != Scenes::GoalWait) return false;
+  s.Shot("goal");
+  s.Key("ArrowUp", 38);
+  s.Tick(150);
+  s.Shot("ranking after the goal");
+  s.Expose();
+  s.Shot("ranking repainted");
+  s.Key("Escape", 27);
+  s.Tick(1);
+  s.Shot("title after the ranking");
+
+  s.Key("F1", 112);
+  s.Tick(70);
+  const KeyStroke steps[] = {{"KeyP", {80}}, {"Numpad8", {38}}, {"Shift+Numpad7", {16, 103}}};
+  for (const KeyStroke& k : steps) {
+    s.Key(k);
+    s.Tick(3);
+  }
+  s.Expose();
+  s.Shot("second run");
+  s.Key("Escape", 27);
+  s.Shot("game over");
+  s.Tick(100);
+  s.Shot("title after the game over");
+  return s.G().Scene == Scenes::Title;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: kyu-frames FONT.ttf SHEET_DIR OUT_DIR\n");
+    return 2;
+  }
+  // Absolute, since the session runs in a scratch directory of its own.
+  auto absolute = [](const char* p) {
+    char* r = realpath(p, nullptr);
+    if (!r) Session::Fail(std::string("no ") + p);
+    std::string s = r;
+    std::free(r);
+    return s;
+  };
+  const std::string font = absolute(argv[1]), sheet = absolute(argv[2]), out = absolute(argv[3]);
+  char work[] = "/tmp/kyu-frames.XXXXXX";
+  if (!mkdtemp(work)) Session::Fail("no scratch directory");
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    for (const char* name : {"gra.bmp", "data.dat"}) {
+      std::ifstream in(sheet + "/" + name, std::ios::binary);
+      if (!in) Session::Fail("no " + sheet + "/" + name);
+      std::ofstream(std::string(work) + "/" + name, std::ios::binary) << in.rdbuf();
+    }
+    if (chdir(work) != 0) Session::Fail("cannot enter the scratch directory");
+    Session s(font, out, seed);
+    if (!Play(s)) continue;
+    s.Finish();
+    for (const char* name : {"gra.bmp", "data.dat"})
+      unlink((std::string(work) + "/" + name).c_str());
+    rmdir(work);
+    std::printf("kyu-frames: seed %llu, shots in %s\n", static_cast<unsigned long long>(seed),
+                out.c_str());
+    return 0;
+  }
+  Session::Fail("no seed up to 40 reaches the goal");
+}

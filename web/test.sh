@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Tests the browser version: builds the page, then runs the browser's key table test, the
+# end-to-end test in Debian's Chromium and the frames of a scripted session against the
+# headless back end. Installs what it needs first; stops at the first failure.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+out=$src/build/web
+cd "$src"
+bash web/deps.sh test
+
+step() { echo; echo "=== web: $* ==="; }
+
+step "build"
+bash web/build.sh
+
+step "native helpers"
+cmake -S web/host -B "$out/host" -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$out/host" --target kyu-frames web_keys_test
+
+step "key table"
+ctest --test-dir "$out/host" --output-on-failure
+
+step "headless frames of the scripted session"
+rm -rf "$out/frames"
+mkdir -p "$out/frames"
+# The same face and files as the page: IPAPGothic, and the sheet and ranking it ships.
+"$out/host/kyu-frames" "$(fc-match -f '%{file}' 'IPAPGothic:style=Regular')" "$out/site" "$out/frames"
+
+step "browser tests (Chromium $(chromium --version 2>/dev/null | awk '{print $2}'))"
+(cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
+KYU_WEB_SITE="$out/site" KYU_WEB_FRAMES="$out/frames" \
+  node --test web/tests/e2e.test.mjs web/tests/pixels.test.mjs
+
+echo
+echo "Web tests passed."

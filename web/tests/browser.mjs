@@ -1,0 +1,117 @@
+// What the browser tests share: the built page served on 127.0.0.1, Debian's Chromium driven
+// by playwright-core, keys by their KeyboardEvent code, and reading the game's canvas.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+import {chromium} from 'playwright-core';
+
+import {startServer} from '../server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const siteDir = process.env.KYU_WEB_SITE ?? path.resolve(here, '../../build/web/site');
+export const width = 576;
+export const height = 416;
+
+export async function serveSite() {
+  if (!fs.existsSync(path.join(siteDir, 'kyu.wasm'))) {
+    throw new Error(`no built page in ${siteDir}: run web/build.sh first`);
+  }
+  const server = await startServer(siteDir);
+  return {server, url: `http://127.0.0.1:${server.address().port}/`};
+}
+
+function chromiumPath() {
+  if (process.env.KYU_CHROMIUM) return process.env.KYU_CHROMIUM;
+  return execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+}
+
+export function freshProfile() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'kyu-chromium-'));
+}
+
+const launchOptions = () => ({
+  executablePath: chromiumPath(),
+  headless: true,
+  // Chromium's sandbox cannot start as root; playwright then passes --no-sandbox.
+  chromiumSandbox: process.getuid() !== 0,
+  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+});
+
+function watch(page) {
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  return problems;
+}
+
+// A browser on `profile`, a user-data folder: the same folder again is the same browser
+// restarted, with its storage.
+export async function launch(profile, contextOptions = {}) {
+  const context = await chromium.launchPersistentContext(profile, {
+    ...launchOptions(),
+    viewport: {width: 800, height: 600},
+    deviceScaleFactor: 1,
+    ...contextOptions,
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  return {context, page, problems: watch(page)};
+}
+
+// Keys the driver's US layout lacks, sent as Chromium's input would send them.
+const extraKeys = {IntlRo: {key: '\\', keyCode: 226}};
+
+export async function press(page, name) {
+  const extra = extraKeys[name];
+  if (!extra) return page.keyboard.press(name);
+  const cdp = await page.context().newCDPSession(page);
+  const event = {code: name, key: extra.key, windowsVirtualKeyCode: extra.keyCode};
+  await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', text: extra.key, ...event});
+  await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', ...event});
+  await cdp.detach();
+}
+
+// The game's canvas as RGBA bytes, as the page shows it.
+export async function canvasPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+export function pixel(rgba, x, y) {
+  const i = (y * width + x) * 4;
+  return [rgba[i], rgba[i + 1], rgba[i + 2]];
+}
+
+// Place n of the ranking (1..20) shows a run: its time's units are navy, where an empty
+// place shows only gray.
+export function rankingRowFilled(rgba, n) {
+  for (let y = 18 * n + 6; y < 18 * n + 22; ++y) {
+    for (let x = 316; x < 460; ++x) {
+      const [r, g, b] = pixel(rgba, x, y);
+      if (b > r + 60 && b > g + 60) return true;
+    }
+  }
+  return false;
+}
+
+// Waits until `test` holds for the canvas, reading it every few frames.
+export async function waitForCanvas(page, what, test, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const rgba = await canvasPixels(page);
+    if (test(rgba)) return rgba;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await page.waitForTimeout(50);
+  }
+}
