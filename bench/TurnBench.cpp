@@ -1,0 +1,175 @@
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/Game.h"
+#include "platform/BmpFile.h"
+#include "platform/Random.h"
+#include "platform/VirtualKeys.h"
+#include "platform/headless/Headless.h"
+#include "presentation/Techniques.h"
+
+namespace {
+
+// A directory of its own with a plain graphics sheet and an empty ranking, current while the
+// benchmarks run.
+class BenchDir {
+ public:
+  BenchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kyu-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+    TBitmap sheet(576, 448);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 12 * 32; ++x) {
+        const int tile = x / 32;
+        const bool inside = x % 32 >= 8 && x % 32 < 24 && y >= 8 && y < 24;
+        TColor c = 0x203040u * static_cast<TColor>(tile + 1);
+        if (tile == 6 || tile == 7 || tile == 10 || tile == 11) c = inside ? 0 : Color::White;
+        if (tile == 4 || tile == 5 || tile == 8 || tile == 9) c = inside ? 0xFFC000 : 0;
+        sheet.Canvas.SetPixel(x, y, c);
+      }
+    Write("gra.bmp", EncodeBmp24(sheet));
+    std::string ranking(160, '\0');
+    for (int n = 0; n < 20; ++n) std::memset(&ranking[80 + 4 * n], 0xFF, 4);
+    Write("data.dat", ranking);
+  }
+  ~BenchDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  static void Write(const char* name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+  }
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// Fixed draws: every enemy takes its side steps in the same order, no new enemy appears.
+class SteadyDraws : public RandomScript {
+ public:
+  int32_t Next(int32_t) override { return 0; }
+  double NextReal() override { return 0.7; }
+};
+
+// A timed run on an open strip with 20 enemies on the view, none next to the player, so a
+// step moves all of them; Reset puts everything back for the next turn.
+struct TwentyEnemies {
+  TwentyEnemies() {
+    h.Create(1);
+    h.Tick();
+    h.Key(VK::F1);
+    h.Tick(70);
+    h.Rng.SetScript(&draws);
+    Game& g = h.G;
+    for (auto& column : g.Map)
+      for (int y = 0; y < kMapRows; ++y)
+        column[y] = static_cast<uint8_t>(y < 6 || y > 256 ? 0 : 1 + y % 3);
+    const int cells[20][2] = {{2, 2},  {4, 2},  {6, 2},   {8, 2},  {10, 2}, {2, 10}, {4, 10},
+                              {6, 10}, {8, 10}, {10, 10}, {2, 4},  {2, 6},  {2, 8},  {10, 4},
+                              {10, 6}, {10, 8}, {0, 0},   {12, 0}, {0, 12}, {12, 12}};
+    std::memset(enemies, 0, sizeof enemies);
+    for (const auto& c : cells) enemies[c[0] + 1][c[1] + 1] = 8;
+    Reset();
+    h.Key(VK::Right);  // the glyphs of the panel cached, as after the first turn of a run
+    Reset();
+  }
+  void Reset() {
+    Game& g = h.G;
+    std::memcpy(g.Enemies, enemies, sizeof enemies);
+    g.PlayerX = kStartX;
+    g.PlayerY = 128;
+    g.Stamina = 40;
+  }
+  BenchDir dir;
+  SteadyDraws draws;
+  HeadlessGame h;
+  int32_t enemies[15][15];
+};
+
+TwentyEnemies& Setup() {
+  static TwentyEnemies s;
+  return s;
+}
+
+double gFloorSeconds = 0;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+void ReportRatio(benchmark::State& state, double total) {
+  const double each = total / static_cast<double>(state.iterations());
+  if (gFloorSeconds > 0) state.counters["x_floor"] = each / gFloorSeconds;
+}
+
+}  // namespace
+
+// The floor: the pixels a turn cannot avoid, 169 tiles copied and 21 figures through masks.
+static void BM_FloorTilesAndFigures(benchmark::State& state) {
+  TwentyEnemies& s = Setup();
+  TCanvas& c = s.h.Window;
+  const Graphics& gfx = s.h.Form.Gfx;
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    c.CopyMode = SRCCOPY;
+    for (int i = 0; i < 13; ++i)
+      for (int j = 0; j < 13; ++j) c.Draw(32 * i, 32 * j, gfx.Tiles[1 + (i + j) % 3]);
+    for (int k = 0; k < 21; ++k)
+      DrawSprite(c, 32 * (k % 13), 32 * (k / 13), gfx.Tiles[7], gfx.Tiles[5]);
+    const auto t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    total += Seconds(t0, t1);
+  }
+  gFloorSeconds = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FloorTilesAndFigures)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One turn as a key press runs it: a step, 20 enemies moving, the spawn draws, the view,
+// the status texts.
+static void BM_TurnStepWithTwentyEnemies(benchmark::State& state) {
+  TwentyEnemies& s = Setup();
+  double total = 0;
+  for (auto _ : state) {
+    s.Reset();
+    const auto t0 = Clock::now();
+    s.h.Key(VK::Right);
+    const auto t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    total += Seconds(t0, t1);
+  }
+  if (s.h.G.TurnResult != 1) state.SkipWithError("the step was not taken");
+  ReportRatio(state, total);
+}
+BENCHMARK(BM_TurnStepWithTwentyEnemies)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The repaint of the play screen with the same 20 enemies.
+static void BM_FullRepaint(benchmark::State& state) {
+  TwentyEnemies& s = Setup();
+  s.Reset();
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    s.h.Paint();
+    const auto t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    total += Seconds(t0, t1);
+  }
+  ReportRatio(state, total);
+}
+BENCHMARK(BM_FullRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);

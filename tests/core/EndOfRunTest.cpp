@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RunFixture.h"
+#include "core/EndOfRun.h"
+#include "presentation/Techniques.h"
+#include "records/Records.h"
+
+namespace {
+
+struct Entry {
+  int32_t level, time;
+};
+
+// A ranking of `entries` in order, empty after them.
+std::vector<Entry> RankingOf(std::initializer_list<Entry> entries) {
+  std::vector<Entry> r(entries);
+  r.resize(kRankCount, Entry{-1, 0});
+  return r;
+}
+
+// Twenty filled entries: levels 10, 10, 9, 9, ... 1, 1 and times 100, 200, ... 2000.
+std::vector<Entry> FullRanking() {
+  std::vector<Entry> r;
+  for (int n = 1; n <= kRankCount; ++n) r.push_back({10 - (n - 1) / 2, 100 * n});
+  return r;
+}
+
+void Put(Game& g, const std::vector<Entry>& r) {
+  for (int n = 0; n < kRankCount; ++n) {
+    g.RankLevels[n] = r[n].level;
+    g.RankTimes[n] = r[n].time;
+  }
+}
+
+std::vector<Entry> Taken(const Game& g) {
+  std::vector<Entry> r;
+  for (int n = 0; n < kRankCount; ++n) r.push_back({g.RankLevels[n], g.RankTimes[n]});
+  return r;
+}
+
+bool operator==(const Entry& a, const Entry& b) { return a.level == b.level && a.time == b.time; }
+
+}  // namespace
+
+TEST(Ranking, PlaceOfARunAndItsInsertion) {
+  struct {
+    const char* what;
+    std::vector<Entry> ranking;
+    int32_t level, time, place;
+  } const cases[] = {
+      {"above every entry", FullRanking(), 10, 50, 1},
+      {"tie of level and time goes ahead", FullRanking(), 9, 400, 4},
+      {"shorter time at an equal level", FullRanking(), 9, 350, 4},
+      {"any entry of a lower level is beaten", FullRanking(), 6, 999999, 11},
+      {"last place by a tie", FullRanking(), 1, 2000, 20},
+      {"last place by time", FullRanking(), 1, 1950, 20},
+      {"no place: slower than the last", FullRanking(), 1, 2001, 21},
+      {"no place: lower level than all", FullRanking(), 0, 0, 21},
+      {"empty ranking", RankingOf({}), 1, 999999, 1},
+      {"first empty entry", RankingOf({{10, 100}, {5, 200}, {5, 300}}), 1, 5, 4},
+      {"level 0 entries are beaten", std::vector<Entry>(kRankCount, Entry{0, 0}), 1, 999999, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto g = std::make_unique<Game>();
+    Put(*g, c.ranking);
+    EXPECT_EQ(FindPlace(*g, c.level, c.time), c.place);
+    if (c.place > kRankCount) continue;
+    InsertRecord(*g, c.place, c.level, c.time);
+    std::vector<Entry> expected = c.ranking;
+    expected.insert(expected.begin() + (c.place - 1), Entry{c.level, c.time});
+    expected.resize(kRankCount);
+    EXPECT_TRUE(Taken(*g) == expected);
+  }
+}
+
+namespace {
+
+// A fresh game in its own directory, past the countdown of a first run.
+struct FreshRun {
+  explicit FreshRun(uint64_t seed, const std::vector<Entry>& ranking = RankingOf({})) {
+    WriteTestSheet(dir.File("gra.bmp"));
+    int32_t times[kRankCount], levels[kRankCount];
+    for (int n = 0; n < kRankCount; ++n) {
+      times[n] = ranking[n].time;
+      levels[n] = ranking[n].level;
+    }
+    WriteRanking(dir.File("data.dat"), times, levels);
+    EXPECT_TRUE(h.Create(seed));
+    h.Tick();
+  }
+  void Start() {
+    h.Key(VK::F1);
+    h.Tick(70);
+    ASSERT_EQ(h.G.Phase, 2);
+  }
+  std::vector<TColor> Snapshot() const {
+    return {h.Window.Pixels(), h.Window.Pixels() + 576 * 416};
+  }
+  ScratchDir dir;
+  HeadlessGame h;
+};
+
+// The look of view cell (i, j) as the state says: the figure colour at its middle, or the
+// tile colour of its terrain.
+TColor CellMiddle(const Game& g, int i, int j) {
+  const int frame = g.AnimFrame;
+  if (g.Enemies[i + 1][j + 1] > 0) return TestFigureColor(frame + 5);
+  if (i == 6 && j == 6 && g.Stamina > 0) return TestFigureColor(frame + 4);
+  return TestTileColor(g.Map[(g.PlayerX - 6 + i) % kMapColumns][g.PlayerY - 6 + j]);
+}
+
+bool HasColour(const HeadlessGame& h, int x1, int y1, int x2, int y2, TColor c) {
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x)
+      if (h.Pixel(x, y) == c) return true;
+  return false;
+}
+
+// Red ink on the white page in the number cell of ranking place n.
+bool PlaceIsRed(const HeadlessGame& h, int n) {
+  for (int y = 18 * n + 6; y < 18 * n + 22; ++y)
+    for (int x = 123; x < 145; ++x) {
+      const TColor p = h.Pixel(x, y);
+      if ((p >> 16) >= 0xC0 && ((p >> 8) & 0xFF) <= 0x60 && (p & 0xFF) <= 0x60) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+TEST(WholeRun, GiveUpBeforeTheFirstTurnRedrawsTheBandOverGo) {
+  FreshRun run(21);
+  run.Start();
+  HeadlessGame& h = run.h;
+  Game& g = h.G;
+  g.Enemies[5][4] = 8;  // view cell (4, 3), inside the band
+  const std::vector<TColor> before = run.Snapshot();
+
+  TCanvas expected(576, 416, 0, h.Window.Glyphs());
+  std::copy(before.begin(), before.end(), expected.Pixels());
+  int underGo = 0;
+  for (int i = 3; i <= 9; ++i)
+    for (int j = 2; j <= 4; ++j)
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+          const bool figure = g.Enemies[i + 1][j + 1] > 0 && x >= 8 && x < 24 && y >= 8 && y < 24;
+          const TColor c = figure
+                               ? TestFigureColor(5)
+                               : TestTileColor(g.Map[(g.PlayerX - 6 + i) % 60][g.PlayerY - 6 + j]);
+          underGo += expected.Pixel(32 * i + x, 32 * j + y) != c;
+          expected.SetPixel(32 * i + x, 32 * j + y, c);
+        }
+  EXPECT_GT(underGo, 0) << "the Go! glyphs are on the band";
+  TBitmap banner(261, 48, h.Window.Glyphs());
+  ShowBanner(expected, banner, "Ｇａｍｅ Ｏｖｅｒ", 48, Color::Red, 80, 100);
+
+  h.Key(VK::Escape);
+  int differing = 0;
+  for (int y = 0; y < 416; ++y)
+    for (int x = 0; x < 576; ++x) differing += expected.Pixel(x, y) != h.Pixel(x, y);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(g.Scene, Scenes::GameOverWait);
+  EXPECT_EQ(g.TurnResult, -1);
+  EXPECT_EQ(g.PlayerY, kStartRow);
+  EXPECT_EQ(g.AnimFrame, 0);
+
+  h.Window.TakeDrawn();
+  h.Tick(99);
+  EXPECT_EQ(g.Scene, Scenes::GameOverWait);
+  EXPECT_FALSE(h.Window.TakeDrawn());
+  h.Tick();
+  EXPECT_EQ(g.Scene, Scenes::Title);
+  EXPECT_TRUE(h.Window.TakeDrawn());
+}
+
+TEST(WholeRun, ExhaustionShowsTheLastTurnThenGameOverAndSavesNothing) {
+  FreshRun run(33, RankingOf({{7, 4000}, {2, 900}}));
+  HeadlessGame& h = run.h;
+  Game& g = h.G;
+  for (int n = 0; n < 5; ++n) h.Key(VK::Right);
+  ASSERT_EQ(g.Level, 10);
+  run.Start();
+  const std::string file = ReadFileBytes(run.dir.File("data.dat"));
+  int turns = 0;
+  while (g.Scene == Scenes::Run && turns < 100000) {
+    h.Key(VK::Clear);
+    ++turns;
+  }
+  ASSERT_EQ(g.Scene, Scenes::GameOverWait) << "after " << turns << " rests";
+  EXPECT_EQ(g.Stamina, 0);
+  EXPECT_EQ(g.TurnResult, -1);
+  EXPECT_EQ(g.LastRank, 0);
+  EXPECT_TRUE(h.Errors.empty());
+  EXPECT_EQ(ReadFileBytes(run.dir.File("data.dat")), file);
+
+  // The last turn is on the screen in full, without the player, the bar all red, the banner
+  // over it (x 78..342, y 98..150 with its outline).
+  for (int i = 0; i <= 12; ++i)
+    for (int j = 0; j <= 12; ++j) {
+      const int x = 32 * i + 16, y = 32 * j + 16;
+      if (x >= 78 && x < 343 && y >= 98 && y < 151) continue;
+      EXPECT_EQ(h.Pixel(x, y), CellMiddle(g, i, j)) << "cell " << i << ", " << j;
+    }
+  EXPECT_EQ(h.Pixel(447, 75), Color::Red);
+  EXPECT_EQ(h.Pixel(544, 75), Color::Red);
+  EXPECT_TRUE(HasColour(h, 80, 100, 341, 148, Color::Red));
+
+  h.Window.TakeDrawn();
+  h.Tick(99);
+  EXPECT_FALSE(h.Window.TakeDrawn());
+  h.Tick();
+  EXPECT_EQ(g.Scene, Scenes::Title);
+}
+
+namespace {
+
+// A run of level 5 two steps below the goal on an open strip, no enemy to come.
+struct GoalRun : FreshRun {
+  explicit GoalRun(const std::vector<Entry>& ranking, const std::string& tail = "")
+      : FreshRun(44, ranking) {
+    if (!tail.empty())
+      WriteFileBytes(dir.File("data.dat"), ReadFileBytes(dir.File("data.dat")) + tail);
+    Start();
+    h.Rng.SetScript(&draws);
+    Game& g = h.G;
+    for (auto& column : g.Map)
+      for (int y = 0; y < kMapRows; ++y) column[y] = y < 6 || y > 256 ? 0 : 2;
+    g.PlayerY = 8;
+  }
+  // Two steps up; the clock has run 1234.59 s when the second lands on the goal row.
+  void Finish() {
+    h.Key(VK::Up);
+    h.Clock.Advance(1234590);
+    h.Key(VK::Up);
+  }
+  ScriptedDraws draws;
+};
+
+}  // namespace
+
+TEST(WholeRun, GoalShowsTimeAndPlaceSavesAndRanksAfter150Ticks) {
+  struct {
+    const char* what;
+    std::vector<Entry> ranking;
+    std::string tail;  // bytes after the 160 of the file, cut by the save
+    int32_t place;
+    std::vector<Entry> saved;
+  } const cases[] = {
+      {"third place", RankingOf({{10, 5000}, {5, 10000}, {5, 200000}, {3, 100}}), "", 3,
+       RankingOf({{10, 5000}, {5, 10000}, {5, 123459}, {5, 200000}, {3, 100}})},
+      {"no place", std::vector<Entry>(kRankCount, Entry{6, 100}), std::string(40, 'x'), 21,
+       std::vector<Entry>(kRankCount, Entry{6, 100})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GoalRun run(c.ranking, c.tail);
+    HeadlessGame& h = run.h;
+    Game& g = h.G;
+    run.Finish();
+    ASSERT_EQ(g.PlayerY, kGoalRow);
+    EXPECT_EQ(g.Scene, Scenes::GoalWait);
+    EXPECT_EQ(g.ElapsedCs, 123459);
+    EXPECT_EQ(g.LastRank, c.place);
+    EXPECT_TRUE(h.Errors.empty());
+    EXPECT_TRUE(Taken(g) == c.saved);
+    int32_t times[kRankCount], levels[kRankCount];
+    for (int n = 0; n < kRankCount; ++n) {
+      times[n] = c.saved[n].time;
+      levels[n] = c.saved[n].level;
+    }
+    const auto bytes = EncodeRecords(times, levels);
+    EXPECT_EQ(ReadFileBytes(run.dir.File("data.dat")), std::string(bytes.begin(), bytes.end()));
+
+    // The result box, drawn here independently: 82 pixels high with the rank line, else 52.
+    const bool ranked = c.place <= kRankCount;
+    const int bottom = ranked ? 336 : 306;
+    TCanvas box(576, 416, 0, h.Window.Glyphs());
+    box.Font.Height = 20;
+    box.Font.Color = Color::White;
+    box.Pen.Color = Color::Black;
+    box.Brush.Color = Color::Black;
+    box.Rectangle(80, 254, 352, bottom);
+    box.TextOut(92, 270, " クリアタイム ： 20 分 34 秒 59");
+    if (ranked) box.TextOut(100, 300, "3位にランクインしました！");
+    int differing = 0;
+    for (int y = 254; y < bottom; ++y)
+      for (int x = 80; x < 352; ++x) differing += box.Pixel(x, y) != h.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(h.Pixel(100, bottom), TestTileColor(2));
+    EXPECT_EQ(h.Pixel(352, 280), TestTileColor(2));
+    EXPECT_TRUE(HasColour(h, 76, 100, 328, 148, Color::Red)) << "the goal banner";
+
+    h.Window.TakeDrawn();
+    h.Tick(149);
+    EXPECT_EQ(g.Scene, Scenes::GoalWait);
+    EXPECT_FALSE(h.Window.TakeDrawn());
+    h.Tick();
+    EXPECT_EQ(g.Scene, Scenes::Ranking);
+    EXPECT_EQ(g.LastRank, 0);
+    EXPECT_TRUE(h.Window.TakeDrawn());
+    for (int n = 1; n <= kRankCount; ++n) EXPECT_EQ(PlaceIsRed(h, n), n == c.place) << n;
+  }
+}
+
+TEST(WholeRun, FailedSaveKeepsTheRunInMemoryAndWaitsOnTheGoalScreen) {
+  GoalRun run(RankingOf({{10, 5000}, {5, 10000}, {5, 200000}}));
+  HeadlessGame& h = run.h;
+  Game& g = h.G;
+  // A directory in the file's place: the new file cannot be renamed over it.
+  ASSERT_EQ(unlink(run.dir.File("data.dat").c_str()), 0);
+  ASSERT_EQ(mkdir(run.dir.File("data.dat").c_str(), 0755), 0);
+  run.Finish();
+  ASSERT_EQ(h.Errors.size(), 1u);
+  EXPECT_EQ(h.Errors[0], "ファイルへのアクセスが拒否されました");
+  EXPECT_EQ(g.Scene, Scenes::Ranking);
+  EXPECT_EQ(g.LastRank, 3);
+  EXPECT_EQ(g.RankLevels[2], 5);
+  EXPECT_EQ(g.RankTimes[2], 123459);
+  EXPECT_EQ(g.RankTimes[3], 200000);
+  EXPECT_EQ(h.Pixel(85, 330), Color::Black) << "the result box is up";
+
+  h.Window.TakeDrawn();
+  h.Tick(200);
+  EXPECT_EQ(g.Scene, Scenes::Ranking);
+  EXPECT_FALSE(h.Window.TakeDrawn()) << "no timed change to the ranking";
+  h.Paint();
+  EXPECT_EQ(h.Pixel(5, 5), Color::White);
+  for (int n = 1; n <= kRankCount; ++n) EXPECT_EQ(PlaceIsRed(h, n), n == 3) << n;
+  h.Key(VK::KeyA);
+  EXPECT_EQ(g.Scene, Scenes::TitleDue);
+  h.Tick();
+  EXPECT_EQ(g.Scene, Scenes::Title);
+  EXPECT_EQ(h.Errors.size(), 1u);
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "core/Game.h"
+#include "core/PlayerTurn.h"
+#include "platform/Random.h"
+#include "platform/VirtualKeys.h"
+#include "platform/headless/Headless.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// A million key presses in eight shards, which CTest runs side by side.
+constexpr int kShards = 8;
+constexpr int kKeyPresses = 1000000 / kShards;
+
+// The keys of the three blocks, each by command 1..9.
+constexpr uint16_t kTurnKeys[3][9] = {
+    {VK::End, VK::Down, VK::Next, VK::Left, VK::Clear, VK::Right, VK::Home, VK::Up, VK::Prior},
+    {97, 98, 99, 100, 101, 102, 103, 104, 105},
+    {VK::OemPeriod, VK::Oem2, VK::Oem102, 'L', VK::OemPlus, VK::Oem1, 'O', 'P', VK::Oem3},
+};
+
+// The first rule of a turn that the state breaks, or null.
+const char* Broken(const Game& g) {
+  for (int a = 0; a < 15; ++a)
+    for (int b = 0; b < 15; ++b) {
+      const bool ring = a == 0 || a == 14 || b == 0 || b == 14;
+      if (ring && g.Enemies[a][b] != 0) return "an enemy left in the ring";
+      if (g.Enemies[a][b] < 0) return "a negative strength";
+      if (g.MovedFlags[a][b] != 0) return "a moved mark left";
+    }
+  if (g.Enemies[7][7] != 0) return "an enemy on the player's cell";
+  if (g.Phase == 0) return nullptr;  // no run yet
+  if (g.PlayerY < kGoalRow || g.PlayerY > kStartRow) return "row outside 6..256";
+  if (g.Stamina < 0 || g.Stamina > kMaxStamina) return "stamina outside 0..50";
+  return nullptr;
+}
+
+// On the title the way to the level wanted, now and then the ranking, then a start. In a run mostly
+// a blow when an enemy stands next to the player (so that runs last and enemies die), else a step,
+// upward more often than not so that some runs reach the goal; now and then a rest or a key without
+// meaning, rarely a give-up. Esc on the title would end the program: left out.
+uint16_t PickKey(const Game& g, RandomGenerator& dice, int level) {
+  const int r = dice.Random(4000);
+  const int block = dice.Random(3);
+  if (g.Scene == Scenes::Title) {
+    if (g.Level != level) return g.Level < level ? kTurnKeys[block][5] : kTurnKeys[block][3];
+    return r < 200 ? VK::F2 : VK::F1;
+  }
+  if (r < 1) return VK::Escape;
+  if (r < 120) return static_cast<uint16_t>(dice.Random(256));
+  if (r < 320) return kTurnKeys[block][4];
+  if (g.Scene == Scenes::Run && dice.Random(10) < 9)
+    for (int c : {1, 2, 3, 4, 6, 7, 8, 9})
+      if (g.Enemies[7 + CommandDx(c)][7 + CommandDy(c)] > 0) return kTurnKeys[block][c - 1];
+  const int command = r < 2400 ? 7 + dice.Random(3) : 1 + dice.Random(9);
+  return kTurnKeys[block][command - 1];
+}
+
+}  // namespace
+
+class Soak : public ::testing::TestWithParam<int> {};
+
+TEST_P(Soak, RandomKeysAndTicksKeepTheRulesOfATurn) {
+  ScratchDir dir;
+  SeedGameFiles(dir);
+  HeadlessGame h;
+  ASSERT_TRUE(h.Create(2024 + GetParam()));
+  RandomGenerator dice;
+  dice.Seed(77 + GetParam());
+  const Game& g = h.G;
+  int runs = 0, gaveUp = 0, exhausted = 0, goals = 0;
+  bool levelPlayed[11] = {};
+  int level = 1 + dice.Random(10);
+  for (int n = 0; n < kKeyPresses; ++n) {
+    h.Tick(dice.Random(3));
+    const uint16_t key = PickKey(g, dice, level);
+    const int32_t scene = g.Scene;
+    h.Key(key);
+    if (const char* rule = Broken(g)) {
+      FAIL() << rule << " after key press " << n << " (key " << key << ", scene " << scene << ")";
+    }
+    if (scene == Scenes::Title && g.Scene == Scenes::Run) {
+      ++runs;
+      levelPlayed[g.Level] = true;
+      level = 1 + dice.Random(10);
+      // One run in eight starts in the open band below the goal, so goals are soaked too.
+      if (dice.Random(8) == 0) h.G.PlayerY = 12;
+    }
+    if (scene == Scenes::Run && g.Scene == Scenes::GameOverWait)
+      ++(key == VK::Escape ? gaveUp : exhausted);
+    if (scene == Scenes::Run && g.Scene == Scenes::GoalWait) ++goals;
+  }
+  std::printf("%d runs: %d given up, %d exhausted, %d goals\n", runs, gaveUp, exhausted, goals);
+  EXPECT_TRUE(h.Errors.empty());
+  EXPECT_FALSE(h.Terminated);
+  // The presses went through many whole runs of every level and all three endings.
+  EXPECT_GE(runs, 50);
+  EXPECT_GT(gaveUp, 0);
+  EXPECT_GT(exhausted, 0);
+  EXPECT_GT(goals, 0);
+  for (int n = 1; n <= 10; ++n) EXPECT_TRUE(levelPlayed[n]) << "level " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, Soak, ::testing::Range(0, kShards));
