@@ -9,17 +9,13 @@ class RandomScript {
   virtual double NextReal() = 0;        // stands for Random()
 };
 
-// The program's one generator: PCG32, with Lemire's bounded method for Random(n), so the same
-// seed gives the same strips on every platform. Inline because the map generation draws
-// two million numbers inside one key press.
+// The program's one generator: wyrand (a 64-bit counter through a 128-bit multiply), with
+// Lemire's bounded method for Random(n), so the same seed gives the same strips on every
+// platform. Its state advances by an add, so consecutive draws do not wait on each other: the
+// map generation draws two million numbers inside one key press. Inline for the same reason.
 class RandomGenerator {
  public:
-  void Seed(uint64_t seed) {
-    state_ = 0;
-    Next32();
-    state_ += seed;
-    Next32();
-  }
+  void Seed(uint64_t seed) { state_ = seed; }
 
   // Seeds from the clock and the process, as the program does once at start-up.
   void Randomize();
@@ -45,24 +41,22 @@ class RandomGenerator {
   double Random() {
     if (script_) [[unlikely]]
       return script_->NextReal();
-    const uint64_t high = Next32() >> 5;
-    const uint64_t low = Next32() >> 6;
-    return static_cast<double>((high << 26) | low) * (1.0 / 9007199254740992.0);
+    return static_cast<double>(Next64() >> 11) * (1.0 / 9007199254740992.0);
   }
 
   // While set, every draw comes from the script.
   void SetScript(RandomScript* script) { script_ = script; }
 
  private:
-  uint32_t Next32() {
-    const uint64_t old = state_;
-    state_ = old * 6364136223846793005ULL + kIncrement;
-    const uint32_t xorShifted = static_cast<uint32_t>(((old >> 18) ^ old) >> 27);
-    const uint32_t rot = static_cast<uint32_t>(old >> 59);
-    return (xorShifted >> rot) | (xorShifted << ((32 - rot) & 31));
-  }
+  __extension__ typedef unsigned __int128 Wide;
 
-  static constexpr uint64_t kIncrement = 1442695040888963407ULL;
-  uint64_t state_ = 0x853c49e6748fea9bULL;
+  uint64_t Next64() {
+    state_ += 0xa0761d6478bd642fULL;
+    const Wide t = static_cast<Wide>(state_) * (state_ ^ 0xe7037ed1a0b428dbULL);
+    return static_cast<uint64_t>(t >> 64) ^ static_cast<uint64_t>(t);
+  }
+  uint32_t Next32() { return static_cast<uint32_t>(Next64() >> 32); }
+
+  uint64_t state_ = 0;
   RandomScript* script_ = nullptr;
 };
