@@ -5,7 +5,7 @@ set -euo pipefail
 play=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
       libstb-dev fonts-ipafont-gothic)
 test=("${play[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang
-      libclang-rt-14-dev xvfb xdotool imagemagick x11-utils)
+      libclang-rt-14-dev xvfb xdotool imagemagick x11-utils dpkg-dev file desktop-file-utils)
 
 case "${1:-}" in
   play) wanted=("${play[@]}") ;;

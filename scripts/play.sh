@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the game and starts it in the player's own directory, where the ranking is kept.
+# Builds the game and starts it in the player's own directory, where the ranking is kept,
+# through the same launcher the installed game uses (configured for the build tree).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 bash "$src/scripts/deps.sh" play
@@ -11,10 +12,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-dir="${XDG_DATA_HOME:-$HOME/.local/share}/kyu"
-mkdir -p "$dir"
-# Seed only what is missing: the player's ranking and any sheet of their own stay as they are.
-[ -e "$dir/gra.bmp" ] || cp "$src/data/gra.bmp" "$dir/gra.bmp"
-[ -e "$dir/data.dat" ] || cp "$src/data/data.dat" "$dir/data.dat"
-cd "$dir"
-exec "$src/build/play/kyu"
+exec "$src/build/play/kyu-play"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit and headless screen tests, the real window under
-# Xvfb, the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# bounded fuzz run of each file decoder. Stops at the first failure.
+# Xvfb, the install and the Debian package, the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded fuzz run of each file decoder. Stops at the first
+# failure.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
@@ -30,10 +31,13 @@ cmake -S . -B build/release -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build build/release -j "$jobs"
 
 step "unit and headless tests"
-ctest --test-dir build/release -LE window --output-on-failure -j "$jobs"
+ctest --test-dir build/release -LE 'window|install' --output-on-failure -j "$jobs"
 
 step "real window tests (Xvfb $DISPLAY)"
 ctest --test-dir build/release -L window --output-on-failure
+
+step "install: a staging install, and the Debian package installed, played and removed"
+ctest --test-dir build/release -L install --output-on-failure
 
 step "sanitizer build"
 cmake -S . -B build/asan -G Ninja -DKYU_WERROR=ON -DKYU_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -30,6 +30,16 @@ uint32_t Le(const std::string& s, size_t at, int bytes) {
   return v;
 }
 
+uint32_t BigEndian(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
+  return v;
+}
+
+// The player's figure at 1, 2 and 4 times its size, as make-sheet writes them.
+constexpr uint32_t kIconSides[] = {32, 64, 128};
+std::string IconName(size_t i) { return "/icons/kyu-" + std::to_string(kIconSides[i]) + ".png"; }
+
 class Sheet : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -200,6 +210,8 @@ TEST(SheetFile, MakeSheetRebuildsTheShippedFilesByteForByte) {
   const int status = std::system(command.c_str());
   const std::string built = ReadBytes(dir + "/gra.bmp");
   const std::string ranking = ReadBytes(dir + "/data.dat");
+  std::string icons[std::size(kIconSides)];
+  for (size_t i = 0; i < std::size(kIconSides); ++i) icons[i] = ReadBytes(dir + IconName(i));
   std::filesystem::remove_all(dir);
   ASSERT_EQ(status, 0) << command;
   const std::string shipped = ReadBytes(kDataDir + "/gra.bmp");
@@ -207,6 +219,26 @@ TEST(SheetFile, MakeSheetRebuildsTheShippedFilesByteForByte) {
   EXPECT_TRUE(built == shipped) << "data/gra.bmp differs from make-sheet's output; rebuild it "
                                    "with the `sheet` target";
   EXPECT_TRUE(ranking == ReadBytes(kDataDir + "/data.dat"));
+  for (size_t i = 0; i < std::size(kIconSides); ++i) {
+    EXPECT_FALSE(icons[i].empty()) << IconName(i) << " was not drawn";
+    EXPECT_TRUE(icons[i] == ReadBytes(kDataDir + IconName(i)))
+        << "data" << IconName(i) << " differs from make-sheet's output";
+  }
+}
+
+// The desktop icons are square RGBA PNGs of the hicolor sizes they are installed as.
+TEST(SheetFile, IconsAreRgbaPngsOfTheirSize) {
+  for (size_t i = 0; i < std::size(kIconSides); ++i) {
+    SCOPED_TRACE(IconName(i));
+    const std::string png = ReadBytes(kDataDir + IconName(i));
+    ASSERT_GE(png.size(), 33u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(BigEndian(png, 16), kIconSides[i]);
+    EXPECT_EQ(BigEndian(png, 20), kIconSides[i]);
+    EXPECT_EQ(static_cast<uint8_t>(png[24]), 8);  // bits per channel
+    EXPECT_EQ(static_cast<uint8_t>(png[25]), 6);  // colour with alpha
+  }
 }
 
 }  // namespace

@@ -50,12 +50,21 @@ WaitUntil() {
 
 DisplayAnswers() { xwininfo -root >/dev/null 2>&1; }
 
-# Starts Xvfb on a free display unless one is given in DISPLAY.
+# The screen's size as WIDTHxHEIGHT.
+RootSize() {
+  xwininfo -root 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
+}
+
+# Starts Xvfb of `size` (1280x1024 unless given) on a free display. A display given in DISPLAY
+# serves instead when it has that size: the game shows its window larger on a larger screen,
+# where the probes' coordinates would not hold.
 StartDisplay() {
-  if [ -n "${DISPLAY:-}" ]; then return 0; fi
+  local size=${1:-1280x1024}
+  if [ -n "${DISPLAY:-}" ] && [ "$(RootSize)" = "$size" ]; then return 0; fi
   command -v Xvfb >/dev/null || Fail "Xvfb is not installed"
   local fdFile="$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$fdFile" \
+  rm -f "$fdFile"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3>"$fdFile" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   WaitUntil 10 "Xvfb to pick a display" test -s "$fdFile"

@@ -1,12 +1,18 @@
-// make-sheet OUTDIR: draws the game's graphics sheet from code and writes OUTDIR/gra.bmp and an
-// empty ranking OUTDIR/data.dat. Every texture comes from fixed seeds and plain arithmetic, so
-// a rebuild with the same font face gives the same bytes.
+// make-sheet OUTDIR: draws the game's graphics sheet from code and writes OUTDIR/gra.bmp, an
+// empty ranking OUTDIR/data.dat and the desktop icons OUTDIR/icons/kyu-{32,64,128}.png. Every
+// texture comes from fixed seeds and plain arithmetic, so a rebuild with the same font face
+// gives the same bytes.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +22,7 @@
 #include "platform/BmpFile.h"
 #include "platform/Canvas.h"
 #include "platform/FreeTypeGlyphs.h"
+#include "platform/sdl/FigureIcon.h"
 
 namespace {
 
@@ -1073,6 +1080,33 @@ std::string EmptyRanking() {
   return bytes;
 }
 
+// One tile of the sheet as a bitmap of its own.
+TBitmap CutTile(const TBitmap& sheet, int tile) {
+  TBitmap t(kTile, kTile);
+  for (int y = 0; y < kTile; ++y)
+    for (int x = 0; x < kTile; ++x)
+      t.Canvas.SetPixel(x, y, sheet.Canvas.Pixel(tile * kTile + x, y));
+  return t;
+}
+
+// The player's figure, tile 4 through its mask in tile 6, as a PNG of 32 * scale pixels square.
+std::string FigurePng(const TBitmap& sheet, int scale) {
+  const std::vector<uint32_t> argb = FigureIcon(CutTile(sheet, 4), CutTile(sheet, 6), scale);
+  std::vector<unsigned char> rgba;
+  rgba.reserve(argb.size() * 4);
+  for (uint32_t p : argb)
+    for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<unsigned char>(p >> shift & 255));
+  const int side = kTile * scale;
+  std::string png;
+  auto append = [](void* out, void* data, int size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data),
+                                           static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, side, side, 4, rgba.data(), side * 4))
+    throw std::runtime_error("PNG を作れません");
+  return png;
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -1098,8 +1132,14 @@ int main(int argc, char** argv) {
     DrawSheet(sheet, glyphs);
     if (!WriteFile(dir + "/gra.bmp", EncodeBmp24(sheet))) return 1;
     if (!WriteFile(dir + "/data.dat", EmptyRanking())) return 1;
-    std::printf("make-sheet: %s/gra.bmp, %s/data.dat (%s)\n", dir.c_str(), dir.c_str(),
-                glyphs.FamilyName().c_str());
+    std::error_code error;
+    std::filesystem::create_directories(dir + "/icons", error);
+    for (int scale : {1, 2, 4}) {
+      const std::string name = "/icons/kyu-" + std::to_string(kTile * scale) + ".png";
+      if (!WriteFile(dir + name, FigurePng(sheet, scale))) return 1;
+    }
+    std::printf("make-sheet: %s/gra.bmp, %s/data.dat, %s/icons (%s)\n", dir.c_str(), dir.c_str(),
+                dir.c_str(), glyphs.FamilyName().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make-sheet: %s\n", e.what());
     return 1;

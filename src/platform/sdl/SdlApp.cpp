@@ -16,7 +16,9 @@
 #include "platform/FileError.h"
 #include "platform/FreeTypeGlyphs.h"
 #include "platform/Random.h"
+#include "platform/sdl/FigureIcon.h"
 #include "platform/sdl/SdlKeys.h"
+#include "platform/sdl/WindowScale.h"
 
 namespace {
 
@@ -26,6 +28,9 @@ constexpr uint64_t kTickMs = 33;
 constexpr const char* kCaption = "キュー";
 // The error box's title, by which the window tests find it.
 constexpr const char* kErrorTitle = "キュー - エラー";
+// The figure's 32 x 32 pixels doubled: a task switcher's large icon stays sharp, and a panel
+// that halves it gets the figure back exactly.
+constexpr int kIconScale = 2;
 
 // The caption and the message box need a UTF-8 locale to keep Japanese text. SDL's message
 // box reads the locale from the environment again, so the fallback goes there too.
@@ -36,6 +41,26 @@ void UseUtf8Locale() {
   std::setlocale(LC_ALL, "C.UTF-8");
 }
 
+// The scale for the display the window opens on; 1 when SDL cannot tell its size.
+int ScaleForDisplay(int display) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+  return ChooseScale(usable.w, usable.h);
+}
+
+// The player's figure from the loaded sheet as the window's icon.
+void SetFigureIcon(SDL_Window* window, const TBitmap& picture, const TBitmap& mask) {
+  std::vector<uint32_t> icon = FigureIcon(picture, mask, kIconScale);
+  if (icon.empty()) return;
+  const int w = std::min(picture.Width(), mask.Width()) * kIconScale;
+  const int h = static_cast<int>(icon.size()) / w;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);  // keeps a copy
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 SdlApp::~SdlApp() {
@@ -43,8 +68,13 @@ SdlApp::~SdlApp() {
 }
 
 int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound) {
-  window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                             kHeight, SDL_WINDOW_HIDDEN);
+  // Centred on the first display, so that is the display whose size sets the scale.
+  const int display = 0;
+  scale_ = ScaleForDisplay(display);
+  row_.assign(static_cast<size_t>(kWidth) * scale_, 0);
+  window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), kWidth * scale_,
+                             kHeight * scale_, SDL_WINDOW_HIDDEN);
   if (!window_) {
     std::fprintf(stderr, "キュー: ウィンドウを作れません: %s\n", SDL_GetError());
     return 1;
@@ -70,6 +100,7 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound) {
     ShowError(e.what());
     return 1;
   }
+  SetFigureIcon(window_, form.Gfx.Tiles[4], form.Gfx.Tiles[6]);
   SDL_ShowWindow(window_);
   shown_ = true;
   if (canvas.TakeDrawn()) Present();
@@ -127,11 +158,18 @@ void SdlApp::ScheduleNextTick() {
 void SdlApp::Present() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  const int w = std::min(kWidth, surface->w);
-  const int h = std::min(kHeight, surface->h);
+  const int w = std::min(kWidth * scale_, surface->w);
+  const int h = std::min(kHeight * scale_, surface->h);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XRGB8888, canvas_->Pixels(), kWidth * 4,
-                    surface->format->format, surface->pixels, surface->pitch);
+  auto* out = static_cast<uint8_t*>(surface->pixels);
+  for (int y = 0; y < h; ++y) {
+    // Each canvas row is widened once and then written to its scale_ window rows.
+    const uint32_t* canvasRow = canvas_->Pixels() + static_cast<size_t>(y / scale_) * kWidth;
+    if (scale_ > 1 && y % scale_ == 0) ScaleRow(canvasRow, kWidth, scale_, row_.data());
+    SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_XRGB8888, scale_ > 1 ? row_.data() : canvasRow,
+                      kWidth * scale_ * 4, surface->format->format,
+                      out + static_cast<size_t>(y) * surface->pitch, surface->pitch);
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window_);
 }

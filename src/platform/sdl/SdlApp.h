@@ -3,6 +3,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Application.h"
 
@@ -12,8 +13,9 @@ class TCanvas;
 class TForm1;
 class FreeTypeGlyphs;
 
-// The desktop back end: one fixed 576 x 416 window whose retained canvas the form draws on,
-// the 33 ms tick, key-downs as virtual-key codes, repaints, and SDL's message box for errors.
+// The desktop back end: one fixed window showing the retained 576 x 416 canvas the form draws
+// on, enlarged by a whole number on a large display; the 33 ms tick, key-downs as virtual-key
+// codes, repaints, and SDL's message box for errors.
 class SdlApp : public AppServices {
  public:
   SdlApp() = default;
@@ -33,11 +35,14 @@ class SdlApp : public AppServices {
   void Dispatch(Handler handler, bool presentAlways = false);
   void HandleEvent(const SDL_Event& e, TForm1& form);
   void ScheduleNextTick();
-  // Copies the canvas into the window; the one place that puts pixels on the screen.
+  // Copies the canvas into the window, each pixel a scale_ x scale_ block; the one place that
+  // puts pixels on the screen.
   void Present();
 
   SDL_Window* window_ = nullptr;
   TCanvas* canvas_ = nullptr;
+  int scale_ = 1;
+  std::vector<uint32_t> row_;  // one canvas row widened by scale_
   bool shown_ = false;
   bool quit_ = false;
   uint64_t nextTickMs_ = 0;
