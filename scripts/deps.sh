@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for playing ("play") or for testing ("test").
+# Installs the Debian packages that are missing: for playing ("play"), for testing ("test"),
+# for building the browser version ("web") or for testing it too ("web-test").
 set -euo pipefail
 
 play=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
       libstb-dev fonts-ipafont-gothic)
 test=("${play[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang
       libclang-rt-14-dev xvfb xdotool imagemagick x11-utils dpkg-dev file desktop-file-utils)
+web=("${play[@]}" fontconfig emscripten fonttools python3-brotli)
+web_test=("${web[@]}" googletest libgtest-dev chromium)
 
 case "${1:-}" in
   play) wanted=("${play[@]}") ;;
   test) wanted=("${test[@]}") ;;
-  *) echo "usage: deps.sh play|test" >&2; exit 2 ;;
+  web) wanted=("${web[@]}") ;;
+  web-test) wanted=("${web_test[@]}") ;;
+  *) echo "usage: deps.sh play|test|web|web-test" >&2; exit 2 ;;
 esac
+# The browser tests run on node and npm: the machine's own where it has them, else Debian's.
+if [[ $1 == web-test ]]; then
+  command -v node >/dev/null || wanted+=(nodejs)
+  command -v npm >/dev/null || wanted+=(npm)
+fi
 
 missing=()
 for pkg in "${wanted[@]}"; do

@@ -5,7 +5,7 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=$src/build/web
 site=$out/site
-bash "$src/web/deps.sh" build
+bash "$src/scripts/deps.sh" web
 
 # Debian's emscripten finds its JavaScript tools there; a cache of its own when the shared
 # one is not writable.

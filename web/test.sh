@@ -6,7 +6,7 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=$src/build/web
 cd "$src"
-bash web/deps.sh test
+bash scripts/deps.sh web-test
 
 step() { echo; echo "=== web: $* ==="; }
 
