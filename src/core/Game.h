@@ -70,3 +70,9 @@ struct Game {
   MsClock* Clock = nullptr;
   AppServices* App = nullptr;
 };
+
+// The map value under view cell (i, j), ring included: the view follows the player, and the
+// strip wraps from its last column to its first.
+inline uint8_t ViewTerrain(const Game& g, int i, int j) {
+  return g.Map[(g.PlayerX - 6 + i) % kMapColumns][g.PlayerY - 6 + j];
+}

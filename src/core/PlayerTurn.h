@@ -9,7 +9,3 @@ void StrikeEnemy(Game& g);
 // The direction of a command 1..9 in keypad layout.
 inline int CommandDx(int32_t command) { return (command - 1) % 3 - 1; }
 inline int CommandDy(int32_t command) { return 1 - (command - 1) / 3; }
-// The map value under view cell (i, j), ring included.
-inline uint8_t ViewTerrain(const Game& g, int i, int j) {
-  return g.Map[(g.PlayerX - 6 + i) % kMapColumns][g.PlayerY - 6 + j];
-}

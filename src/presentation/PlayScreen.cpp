@@ -14,12 +14,8 @@ constexpr const char* kLevelLabel = "レベル";
 constexpr const char* kStaminaLabel = "体力";
 constexpr const char* kStepsLabel = "あと";
 
-uint8_t CellTerrain(const Game& g, int i, int j) {
-  return g.Map[(g.PlayerX - 6 + i) % kMapColumns][g.PlayerY - 6 + j];
-}
-
 void DrawTerrain(const Game& g, int i, int j) {
-  g.Canvas->Draw(32 * i, 32 * j, g.Gfx->Tiles[CellTerrain(g, i, j)]);
+  g.Canvas->Draw(32 * i, 32 * j, g.Gfx->Tiles[ViewTerrain(g, i, j)]);
 }
 
 void DrawEnemyAt(const Game& g, int i, int j) {
