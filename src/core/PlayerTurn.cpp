@@ -11,9 +11,8 @@ enum Edge { Top, Right, Bottom, Left };
 
 bool IsDirection(int32_t command) { return command >= 1 && command <= 9 && command != 5; }
 
-uint8_t TargetTerrain(const Game& g, int dx, int dy) {
-  return g.Map[(g.PlayerX + dx) % kMapColumns][g.PlayerY + dy];
-}
+// The map value of the player's neighbour in direction (dx, dy).
+uint8_t TargetTerrain(const Game& g, int dx, int dy) { return ViewTerrain(g, 6 + dx, 6 + dy); }
 
 // The edge the view moves toward gets twice the chance, the edge it leaves none.
 void SetStepChances(Game& g, int dx, int dy) {
