@@ -6,27 +6,40 @@
 #include "presentation/PlayScreen.h"
 
 void GenerateMap(Game& g) {
-  RandomGenerator& rng = *g.Rng;
+  // The draws come from a copy of the program's generator, handed back at the end: the strip
+  // is bytes, which may alias anything, so drawing from the original would send its state
+  // through memory at every draw.
+  RandomGenerator rng = *g.Rng;
   for (int x = 0; x < kMapColumns; ++x)
     for (int y = 0; y < kMapRows; ++y) g.Map[x][y] = static_cast<uint8_t>(rng.Random(4));
 
   // Each step copies a neighbour into a random cell, growing the noise into patches that wrap
-  // across the seam between the last column and the first. The source is found without
-  // branches: the direction is random, and a mispredicted branch per step would cost more
-  // than the copy itself.
-  static constexpr int kStepX[4] = {-1, 0, 1, 0};
+  // across the seam between the last column and the first. Cells are counted column by column,
+  // as the strip is laid out. The direction is random, so the common path takes no branch on
+  // it; only the rare steps at an edge of the strip (about one in two hundred) branch off.
+  constexpr int kCells = kMapColumns * kMapRows;
+  static constexpr int kDelta[4] = {-kMapRows, -1, kMapRows, 1};
   static constexpr int kStepY[4] = {0, -1, 0, 1};
+  uint8_t* cells = &g.Map[0][0];
   for (int step = 0; step < 700000; ++step) {
     const int x = rng.Random(kMapColumns);
     const int y = rng.Random(kMapRows);
     const int d = rng.Random(4);
-    int sx = x + kStepX[d];
-    sx += (sx < 0 ? kMapColumns : 0) - (sx >= kMapColumns ? kMapColumns : 0);
-    // Above row 0 and below the last row there is no cell: the source stays the cell itself.
-    int sy = y + kStepY[d];
-    sy = sy < 0 ? 0 : sy >= kMapRows ? kMapRows - 1 : sy;
-    g.Map[x][y] = g.Map[sx][sy];
+    const int at = x * kMapRows + y;
+    int from = at + kDelta[d];
+    const int sy = y + kStepY[d];
+    if (static_cast<unsigned>(from) >= kCells || static_cast<unsigned>(sy) >= kMapRows)
+        [[unlikely]] {
+      // Above row 0 and below the last row there is no cell: the source stays the cell itself.
+      if (static_cast<unsigned>(sy) >= kMapRows)
+        from = at;
+      else
+        from += from < 0 ? kCells : -kCells;
+    }
+    cells[at] = cells[from];
   }
+
+  *g.Rng = rng;
 
   for (int x = 0; x < kMapColumns; ++x) {
     for (int y = 0; y <= 5; ++y) g.Map[x][y] = 0;
