@@ -30,17 +30,16 @@ Tries SectorTries(int i, int j) {
   return {{{-1, 0}, {-1, 1}, {-1, -1}, {-1, 1}}};
 }
 
-// One try of the enemy at view cell (i, j); true once it has moved.
-bool Try(Game& g, int i, int j, Offset o, bool& moved) {
-  if (moved) return true;
+// One try of the enemy at view cell (i, j); `moved` tells whether an earlier try succeeded.
+void Try(Game& g, int i, int j, Offset o, bool& moved) {
+  if (moved) return;
   const int ti = i + o.dx;
   const int tj = j + o.dy;
-  if (ViewTerrain(g, ti, tj) == 0 || g.Enemies[ti + 1][tj + 1] != 0) return false;
+  if (ViewTerrain(g, ti, tj) == 0 || g.Enemies[ti + 1][tj + 1] != 0) return;
   g.Enemies[ti + 1][tj + 1] = g.Enemies[i + 1][j + 1];
   g.MovedFlags[ti + 1][tj + 1] = 1;
   g.Enemies[i + 1][j + 1] = 0;
   moved = true;
-  return true;
 }
 
 void Hit(Game& g) {

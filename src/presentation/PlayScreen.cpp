@@ -18,7 +18,12 @@ void DrawTerrain(const Game& g, int i, int j) {
   g.Canvas->Draw(32 * i, 32 * j, g.Gfx->Tiles[ViewTerrain(g, i, j)]);
 }
 
-void DrawEnemyAt(const Game& g, int i, int j) {
+// The cell step of the view: the terrain, then the player (never when exhausted), then any
+// enemy standing there.
+void DrawCell(const Game& g, int i, int j) {
+  DrawTerrain(g, i, j);
+  if (g.Stamina > 0 && i == 6 && j == 6)
+    DrawSprite(*g.Canvas, 192, 192, g.Gfx->Tiles[g.AnimFrame + 6], g.Gfx->Tiles[g.AnimFrame + 4]);
   if (g.Enemies[i + 1][j + 1] > 0)
     DrawSprite(*g.Canvas, 32 * i, 32 * j, g.Gfx->Tiles[g.AnimFrame + 7],
                g.Gfx->Tiles[g.AnimFrame + 5]);
@@ -76,14 +81,7 @@ void DrawPlayFrame(const Game& g) {
 
 void DrawView(const Game& g) {
   g.Canvas->CopyMode = SRCCOPY;
-  for (int i = 0; i <= 12; ++i)
-    for (int j = 0; j <= 12; ++j) {
-      DrawTerrain(g, i, j);
-      if (g.Stamina > 0 && i == 6 && j == 6)
-        DrawSprite(*g.Canvas, 192, 192, g.Gfx->Tiles[g.AnimFrame + 6],
-                   g.Gfx->Tiles[g.AnimFrame + 4]);
-      DrawEnemyAt(g, i, j);
-    }
+  DrawCellBlock(g, 0, 12, 0, 12);
 }
 
 void DrawBumpFrame(const Game& g) {
@@ -142,10 +140,7 @@ void DrawTerrainBlock(const Game& g, int i1, int i2, int j1, int j2) {
 
 void DrawCellBlock(const Game& g, int i1, int i2, int j1, int j2) {
   for (int i = i1; i <= i2; ++i)
-    for (int j = j1; j <= j2; ++j) {
-      DrawTerrain(g, i, j);
-      DrawEnemyAt(g, i, j);
-    }
+    for (int j = j1; j <= j2; ++j) DrawCell(g, i, j);
 }
 
 void PaintPlayScreen(const Game& g) {

@@ -12,7 +12,7 @@ void DrawStaminaBar(const Game& g);
 void DrawClock(const Game& g, int32_t t);
 // The terrain tiles of view columns i1..i2 and rows j1..j2, column by column.
 void DrawTerrainBlock(const Game& g, int i1, int i2, int j1, int j2);
-// The cell step of the view (terrain, then any enemy) for columns i1..i2 and rows j1..j2.
+// The cell step of the view for columns i1..i2 and rows j1..j2, column by column.
 void DrawCellBlock(const Game& g, int i1, int i2, int j1, int j2);
 // The whole play screen again, for a repaint.
 void PaintPlayScreen(const Game& g);
