@@ -5,8 +5,12 @@ set -euo pipefail
 
 play=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
       libstb-dev fonts-ipafont-gothic)
+# The window tests need the X server's core fonts for SDL's message box (xfonts-base) and xset
+# for Num Lock (x11-xserver-utils); llvm gives the sanitizers and fuzzers their source lines;
+# lintian and appstream judge the package.
 test=("${play[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang
-      libclang-rt-14-dev xvfb xdotool imagemagick x11-utils dpkg-dev file desktop-file-utils)
+      libclang-rt-14-dev llvm xvfb xfonts-base x11-xserver-utils xdotool imagemagick x11-utils
+      dpkg-dev file desktop-file-utils lintian appstream)
 web=("${play[@]}" fontconfig emscripten fonttools python3-brotli)
 web_test=("${web[@]}" googletest libgtest-dev chromium)
 
@@ -29,9 +33,15 @@ for pkg in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "deps.sh: 必要なパッケージがありません。root で実行してください (as root, run): apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
