@@ -1,3 +1,38 @@
+#include <cstdio>
+#include <cstring>
+
 #include "platform/sdl/SdlApp.h"
 
-int main() { return RunDesktop(); }
+namespace {
+
+constexpr const char* Usage = "使い方 / usage: kyu [--help | --version]\n";
+
+// Printed before anything starts: no window, no SDL, no file read.
+int Answer(const char* head, const char* usage = "", const char* tail = "") {
+  std::fputs(head, stdout);
+  std::fputs(usage, stdout);
+  std::fputs(tail, stdout);
+  // A full disk or a closed pipe must not pass for a printed answer.
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+bool Is(const char* arg, const char* option) { return std::strcmp(arg, option) == 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc <= 1) return RunDesktop();
+  if (argc == 2 && Is(argv[1], "--version")) return Answer("キュー (kyu) " KYU_VERSION "\n");
+  if (argc == 2 && Is(argv[1], "--help"))
+    return Answer(
+        "キュー: キーボードで遊ぶターン制の山登りゲーム\n"
+        "Kyu: a turn-based climbing game played on the keyboard\n\n",
+        Usage,
+        "  引数なしでゲームを始めます / without arguments, starts the game\n"
+        "  --help     この説明を表示します / shows this help\n"
+        "  --version  版を表示します / shows the version\n");
+  const bool known = Is(argv[1], "--help") || Is(argv[1], "--version");
+  std::fprintf(stderr, "キュー: 不明な引数です / unknown argument: %s\n%s", argv[known ? 2 : 1],
+               Usage);
+  return 2;
+}
