@@ -52,7 +52,7 @@ cmake -S . -B build/fuzz -G Ninja -DKYU_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build/fuzz -j "$jobs"
 
-for name in bmp records; do
+for name in bmp records game; do
   step "fuzz $name for ${fuzz_seconds}s"
   corpus="build/fuzz/corpus-$name"
   mkdir -p "$corpus"

@@ -60,6 +60,7 @@ constexpr char kNoPalette[] = "ファイルが壊れています（パレット�
 constexpr char kBadIndex[] = "ファイルが壊れています（パレットにない色番号があります）";
 constexpr char kNoMemory[] = "メモリが足りません";
 constexpr char kFileTooLarge[] = "ファイルが大きすぎます";
+constexpr char kNotPlain[] = "通常のファイルではありません";
 
 [[noreturn]] void Refuse(const std::string& name, const std::string& reason, int errorCode = 0) {
   throw FileError(name + " を読み込めません: " + reason, errorCode);
@@ -309,9 +310,13 @@ void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap) 
 }
 
 void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitmap) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so a FIFO or a device in the file's place is refused instead of waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int e = errno;
+    // A socket cannot be opened at all (ENXIO): say what it is rather than the number.
+    struct stat st {};
+    if (e == ENXIO && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) Refuse(name, kNotPlain);
     Refuse(name, SystemReason(e), e);
   }
   struct Closer {
@@ -325,6 +330,7 @@ void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitm
     Refuse(name, SystemReason(e), e);
   }
   if (S_ISDIR(st.st_mode)) Refuse(name, SystemReason(EISDIR), EISDIR);
+  if (!S_ISREG(st.st_mode)) Refuse(name, kNotPlain);
   if (st.st_size > kMaxBmpFileBytes) Refuse(name, kFileTooLarge);
 
   std::string data;

@@ -14,7 +14,8 @@ constexpr int64_t kMaxBmpPixels = int64_t{1} << 24;
 // message names `name` and says in Japanese why the data was refused.
 void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap);
 
-// Reads and decodes the BMP file at `path`; `name` is how the error messages call it.
+// Reads and decodes the BMP file at `path`; `name` is how the error messages call it. Anything
+// but a plain file (a folder, a FIFO, a device, a socket) is refused without waiting on it.
 void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitmap);
 
 // The bitmap as an uncompressed bottom-up 24-bit BMP, the form image editors all read.

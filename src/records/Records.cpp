@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,13 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Opening a socket fails with ENXIO; the game refuses it as it refuses any file that is not a
+// plain one.
+bool IsSocket(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 // The permissions a newly created file gets, as open(path, O_CREAT, 0644) would give them.
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -103,6 +111,36 @@ void RemoveKilledSaves(const std::string& dir, const std::string& path) {
   ::closedir(d);
 }
 
+// The lock beside the ranking that keeps saves of several copies of the game one at a time;
+// the file stays, so every copy locks the same one. Held until the object goes.
+class SaveLock {
+ public:
+  explicit SaveLock(const std::string& path) {
+    fd_ = ::open((path + ".lock").c_str(),
+                 O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd_ < 0) return;
+    struct stat st;
+    int locked = -1;
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+    }
+    if (locked != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~SaveLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 bool DecodeRecords(std::span<const uint8_t> bytes, int32_t (&times)[20], int32_t (&levels)[20]) {
@@ -136,19 +174,23 @@ std::array<uint8_t, kRecordsFileSize> EncodeRecords(const int32_t (&times)[20],
 
 void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20]) {
   DecodeRecords({}, times, levels);
-  const int fd = RecordsSystem.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  // Not blocking, so a FIFO or a device in the file's place is refused instead of waited on.
+  const int fd = RecordsSystem.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
   if (fd < 0) {
     const int err = errno;
     // A missing file is "not found" only where its directory exists; else the path is wrong.
     if (err == ENOENT && IsDirectory(DirectoryOf(path))) throw FileError(kNotFound, err);
+    if (err == ENXIO && IsSocket(path)) throw FileError(kDenied, 0);
     Fail(err);
   }
-  // Linux opens a directory for reading; the game refuses it as a file it may not read.
+  // Linux opens a directory, a FIFO or a device for reading; the game refuses each of them as
+  // a file it may not read.
   struct stat st;
-  const int statErr = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (statErr != 0) {
+  const int statErr = ::fstat(fd, &st) != 0 ? errno : 0;
+  if (statErr != 0 || !S_ISREG(st.st_mode)) {
     RecordsSystem.Close(fd);
-    Fail(statErr);
+    if (statErr != 0) Fail(statErr);
+    throw FileError(kDenied, S_ISDIR(st.st_mode) ? EISDIR : 0);
   }
   uint8_t bytes[kRecordsFileSize];
   size_t got = 0;
@@ -169,7 +211,10 @@ void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels
 
 void SaveRecords(const std::string& path, const int32_t (&times)[20], const int32_t (&levels)[20]) {
   const std::array<uint8_t, kRecordsFileSize> bytes = EncodeRecords(times, levels);
-  RemoveKilledSaves(DirectoryOf(path), path);
+  // Under the lock no other copy is saving, so every new file left is a killed save's. Without
+  // it (a read-only folder) the save goes on as alone, with no clean-up and its own messages.
+  const SaveLock lock(path);
+  if (lock.Held()) RemoveKilledSaves(DirectoryOf(path), path);
   std::string temp = path + kSavingSuffix + "XXXXXX";
   int fd = RecordsSystem.MakeTemp(temp.data());
   if (fd < 0) Fail(errno);

@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/BmpFile.h"
@@ -506,6 +516,66 @@ TEST_F(LoadBmpFileTest, NamesTheFileAndTheReason) {
   { std::ofstream(Path("huge.bmp")) << "BM"; }
   std::filesystem::resize_file(Path("huge.bmp"), (uintmax_t{256} << 20) + 1);
   EXPECT_EQ(RefusalOfFile(Path("huge.bmp")), std::string(kPrefix) + "ファイルが大きすぎます");
+}
+
+// Ends the test program, saying what hung, when the object lives longer than ten seconds: a
+// load that waits on a FIFO fails the run instead of stopping it.
+class Watchdog {
+ public:
+  explicit Watchdog(std::string what)
+      : what_(std::move(what)), thread_([this] {
+          std::unique_lock lock(mutex_);
+          if (!woken_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) {
+            std::fprintf(stderr, "still waiting after 10 s: %s\n", what_.c_str());
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    woken_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::string what_;
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Whatever stands in the sheet's place that is not a plain file is refused at once, saying
+// so; a link to a plain file is followed.
+TEST_F(LoadBmpFileTest, RefusesWhatIsNotAPlainFileAtOnce) {
+  const std::string notPlain = std::string(kPrefix) + "通常のファイルではありません";
+  ASSERT_EQ(mkfifo(Path("fifo.bmp").c_str(), 0644), 0);
+  std::filesystem::create_symlink(Path("fifo.bmp"), Path("link-to-fifo.bmp"));
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  ASSERT_LT(Path("socket.bmp").size(), sizeof a.sun_path);
+  std::strncpy(a.sun_path, Path("socket.bmp").c_str(), sizeof a.sun_path - 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << strerror(errno);
+  listen(sock, 1);
+  std::ofstream(Path("plain.bmp"), std::ios::binary)
+      << BuildBmp({.Name = "8-bit", .Bits = 8}, Picture(8));
+  std::filesystem::create_symlink(Path("plain.bmp"), Path("link-to-plain.bmp"));
+
+  const struct {
+    std::string Path;
+    std::string Message;
+  } cases[] = {
+      {Path("fifo.bmp"), notPlain},   {Path("link-to-fifo.bmp"), notPlain}, {"/dev/null", notPlain},
+      {Path("socket.bmp"), notPlain}, {Path("link-to-plain.bmp"), ""},
+  };
+  for (const auto& c : cases) {
+    Watchdog dog("loading " + c.Path);
+    EXPECT_EQ(RefusalOfFile(c.Path), c.Message) << c.Path;
+  }
+  close(sock);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,9 +14,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -123,7 +129,7 @@ TEST(RecordsFile, SaveThenLoadGivesTheSameRanking) {
   Ranking back = Junk();
   ASSERT_EQ(Load(dir.File("data.dat"), back), "");
   EXPECT_TRUE(back == r);
-  EXPECT_EQ(Entries(dir.Path), std::vector<std::string>{"data.dat"});
+  EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.lock"}));
 }
 
 TEST(RecordsFile, SavedFileHasTheUsualPermissions) {
@@ -238,7 +244,8 @@ TEST(RecordsFile, SaveRefusalsKeepTheOldFile) {
   std::filesystem::create_directory(dir.File("data.dat"));
   EXPECT_EQ(Save(dir.File("data.dat"), Sample(1)), kDenied);
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("data.dat")));
-  EXPECT_EQ(Entries(dir.Path), std::vector<std::string>{"data.dat"}) << "a new file stayed";
+  EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.lock"}))
+      << "a new file stayed";
 }
 
 // The descriptor limit lowered so that the next open is refused by the system.
@@ -335,7 +342,7 @@ TEST(RecordsFile, FullDisk) {
 
   EXPECT_EQ(Save(path, Sample(2)), kDiskFull);
   EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(1)));
-  EXPECT_EQ(Entries(disk), (std::vector<std::string>{"data.dat", "filler"}));
+  EXPECT_EQ(Entries(disk), (std::vector<std::string>{"data.dat", "data.dat.lock", "filler"}));
 }
 
 // Runs `work` in a child process that has given up root, and returns what it wrote back.
@@ -473,7 +480,7 @@ TEST(RecordsFile, EveryFailingStepOfASaveLeavesTheOldFileAndNoNewOne) {
     }
     EXPECT_EQ(message, c.Message);
     EXPECT_EQ(ReadFileBytes(path), FileBytes(c.Replaced ? Sample(2) : Sample(1)));
-    EXPECT_EQ(Entries(dir.Path), std::vector<std::string>{"data.dat"});
+    EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.lock"}));
   }
 }
 
@@ -585,14 +592,264 @@ TEST(RecordsCrash, KilledWhileSavingLeavesOldOrNewRanking) {
     ASSERT_EQ(now.size(), 160u) << "after kill " << k;
     ASSERT_TRUE(now == bytesA || now == bytesB) << "after kill " << k;
     (now == bytesA ? sawA : sawB) += 1;
-    leftovers = std::max(leftovers, static_cast<int>(Entries(dir.Path).size()) - 2);
+    leftovers = std::max(leftovers, static_cast<int>(Entries(dir.Path).size()) - 3);
   }
   RecordProperty("old_ranking", sawA);
   RecordProperty("new_ranking", sawB);
   RecordProperty("most_files_left_by_kills", leftovers);
   // What killed saves left behind goes with the next save that finishes.
   ASSERT_EQ(Save(path, a), "");
-  EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.backup"}));
+  EXPECT_EQ(Entries(dir.Path),
+            (std::vector<std::string>{"data.dat", "data.dat.backup", "data.dat.lock"}));
+}
+
+// Ends the test program, saying what hung, when the object lives longer than ten seconds: a
+// load that waits on a FIFO fails the run instead of stopping it.
+class Watchdog {
+ public:
+  explicit Watchdog(std::string what)
+      : what_(std::move(what)), thread_([this] {
+          std::unique_lock lock(mutex_);
+          if (!woken_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) {
+            std::fprintf(stderr, "still waiting after 10 s: %s\n", what_.c_str());
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    woken_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::string what_;
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// A listening UNIX socket at `path`, closed with the object; the name stays.
+class SocketFile {
+ public:
+  explicit SocketFile(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    EXPECT_LT(path.size(), sizeof a.sun_path);
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << strerror(errno);
+    listen(fd_, 1);
+  }
+  ~SocketFile() { close(fd_); }
+
+ private:
+  int fd_;
+};
+
+// Whatever stands in the ranking's place that is not a plain file is refused at once, as a
+// file the game may not read; a link to a plain file is followed.
+TEST(RecordsFile, LoadRefusesWhatIsNotAPlainFileAtOnce) {
+  struct Case {
+    const char* Name;
+    std::function<std::string(const ScratchDir&)> Prepare;  // returns the path to load
+    std::string Message;
+  } cases[] = {
+      {"a FIFO",
+       [](const ScratchDir& d) {
+         EXPECT_EQ(mkfifo(d.File("data.dat").c_str(), 0644), 0);
+         return d.File("data.dat");
+       },
+       kDenied},
+      {"a directory",
+       [](const ScratchDir& d) {
+         std::filesystem::create_directory(d.File("data.dat"));
+         return d.File("data.dat");
+       },
+       kDenied},
+      {"a character device", [](const ScratchDir&) { return std::string("/dev/null"); }, kDenied},
+      {"a link to a FIFO",
+       [](const ScratchDir& d) {
+         EXPECT_EQ(mkfifo(d.File("fifo").c_str(), 0644), 0);
+         std::filesystem::create_symlink("fifo", d.File("data.dat"));
+         return d.File("data.dat");
+       },
+       kDenied},
+      {"a link to a plain file",
+       [](const ScratchDir& d) {
+         WriteFileBytes(d.File("kept.dat"), FileBytes(Sample(3)));
+         std::filesystem::create_symlink("kept.dat", d.File("data.dat"));
+         return d.File("data.dat");
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    const std::string path = c.Prepare(dir);
+    Ranking r = Junk();
+    Watchdog dog(std::string("loading ") + c.Name);
+    EXPECT_EQ(Load(path, r), c.Message);
+    EXPECT_TRUE(r == (c.Message.empty() ? Sample(3) : Ranking{}));
+  }
+  ScratchDir dir;
+  SocketFile socketFile(dir.File("data.dat"));
+  Ranking r = Junk();
+  Watchdog dog("loading a socket");
+  EXPECT_EQ(Load(dir.File("data.dat"), r), kDenied) << "a socket";
+  EXPECT_TRUE(r == Ranking{});
+}
+
+// A save replaces a FIFO in the ranking's place with the file, without opening it.
+TEST(RecordsFile, SaveReplacesAFifo) {
+  ScratchDir dir;
+  const std::string path = dir.File("data.dat");
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  {
+    Watchdog dog("saving over a FIFO");
+    EXPECT_EQ(Save(path, Sample(2)), "");
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(path));
+  EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(2)));
+}
+
+// The lock file: made beside the ranking with the usual permissions, and left there. The new
+// files of killed saves are removed only under the lock; a lock that cannot be had (not a
+// plain file, or a link, never followed) leaves them, and the save goes on all the same.
+TEST(RecordsFile, SaveLock) {
+  const std::string killed = "data.dat.saving-AbC123";
+  struct Case {
+    const char* Name;
+    std::function<void(const ScratchDir&)> Prepare;
+    bool KilledSaveRemoved;
+    mode_t LockMode = 0;  // the lock file's permissions after the save, when it is plain
+  } cases[] = {
+      {"no lock file yet", [](const ScratchDir&) {}, true, 0600},
+      {"the lock file of an earlier save",
+       [](const ScratchDir& d) {
+         WriteFileBytes(d.File("data.dat.lock"), "");
+         chmod(d.File("data.dat.lock").c_str(), 0640);
+       },
+       true, 0640},
+      {"a directory in the lock's place",
+       [](const ScratchDir& d) { std::filesystem::create_directory(d.File("data.dat.lock")); },
+       false},
+      {"a FIFO in the lock's place",
+       [](const ScratchDir& d) { EXPECT_EQ(mkfifo(d.File("data.dat.lock").c_str(), 0644), 0); },
+       false},
+      {"a link in the lock's place",
+       [](const ScratchDir& d) {
+         WriteFileBytes(d.File("target"), "untouched");
+         std::filesystem::create_symlink("target", d.File("data.dat.lock"));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    c.Prepare(dir);
+    WriteFileBytes(dir.File(killed), "half a ranking");
+    const mode_t old = umask(077);
+    std::string message;
+    {
+      Watchdog dog(std::string("saving with ") + c.Name);
+      message = Save(dir.File("data.dat"), Sample(1));
+    }
+    umask(old);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(ReadFileBytes(dir.File("data.dat")), FileBytes(Sample(1)));
+    EXPECT_EQ(std::filesystem::exists(dir.File(killed)), !c.KilledSaveRemoved);
+    struct stat st;
+    ASSERT_EQ(lstat(dir.File("data.dat.lock").c_str(), &st), 0) << "the lock file went";
+    if (c.KilledSaveRemoved) {
+      // Made under umask 077, or kept as it was.
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, c.LockMode);
+      EXPECT_EQ(st.st_size, 0);
+    }
+  }
+  ScratchDir dir;
+  WriteFileBytes(dir.File("target"), "untouched");
+  std::filesystem::create_symlink("target", dir.File("data.dat.lock"));
+  ASSERT_EQ(Save(dir.File("data.dat"), Sample(1)), "");
+  EXPECT_EQ(ReadFileBytes(dir.File("target")), "untouched");
+}
+
+// A folder in shared memory where there is one, so that thousands of saves take little time.
+class MemoryDir {
+ public:
+  MemoryDir() {
+    struct stat st;
+    const bool shm = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode);
+    std::string pattern =
+        (shm ? std::string("/dev/shm") : std::filesystem::temp_directory_path().string()) +
+        "/kyu-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a folder";
+    Path = pattern;
+  }
+  ~MemoryDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
+  }
+  std::string Path;
+};
+
+// Copies of the game saving in one folder at once: every save succeeds, and a reader finds
+// the file whole at every moment, always one of the rankings written.
+TEST(RecordsConcurrency, SavesOfSeveralCopiesAllSucceedAndLeaveOneWholeRanking) {
+  constexpr int kCopies = 3;
+  constexpr int kSaves = 3000;
+  MemoryDir dir;
+  const std::string path = dir.Path + "/data.dat";
+  std::vector<std::string> written;
+  for (int k = 0; k < kCopies; ++k) written.push_back(FileBytes(Sample(k + 1)));
+  ASSERT_EQ(Save(path, Sample(1)), "");
+
+  Watchdog dog("the saving copies");
+  pid_t pids[kCopies];
+  for (int k = 0; k < kCopies; ++k) {
+    pids[k] = fork();
+    ASSERT_GE(pids[k], 0);
+    if (pids[k] == 0) {
+      int failed = 0;
+      std::string first;
+      for (int n = 0; n < kSaves; ++n) {
+        const std::string m = Save(path, Sample(k + 1));
+        if (!m.empty() && failed++ == 0) first = m;
+      }
+      if (failed) std::fprintf(stderr, "copy %d: %d saves failed: %s\n", k, failed, first.c_str());
+      _exit(failed ? 1 : 0);
+    }
+  }
+  int reads = 0, running = kCopies;
+  bool torn = false;
+  int exitCodes[kCopies] = {};
+  while (running > 0 && !torn) {
+    const std::string now = ReadFileBytes(path);
+    torn = std::find(written.begin(), written.end(), now) == written.end();
+    ++reads;
+    for (int k = 0; k < kCopies; ++k) {
+      int status = 0;
+      if (pids[k] > 0 && waitpid(pids[k], &status, WNOHANG) == pids[k]) {
+        exitCodes[k] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pids[k] = 0;
+        --running;
+      }
+    }
+  }
+  for (int k = 0; k < kCopies; ++k)
+    if (pids[k] > 0) {
+      kill(pids[k], SIGKILL);
+      waitpid(pids[k], nullptr, 0);
+    }
+  EXPECT_FALSE(torn) << "a reader found a file that is no ranking written, after " << reads
+                     << " reads";
+  for (int k = 0; k < kCopies; ++k) EXPECT_EQ(exitCodes[k], 0) << "copy " << k;
+  RecordProperty("reads_while_saving", reads);
+  EXPECT_NE(std::find(written.begin(), written.end(), ReadFileBytes(path)), written.end());
+  EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.lock"}));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "FuzzGame.h"
+
+// The game fuzzer searches from its corpus, so the corpus itself must already start runs,
+// give up or lose some and reach goals, whose saves are checked on the way.
+TEST(GameFuzzCorpus, ReachesGoalsAndGameOvers) {
+  GamePlay total;
+  int inputs = 0;
+  for (const auto& e : std::filesystem::directory_iterator(KYU_GAME_CORPUS)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const GamePlay p = PlayGame(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+    total.Runs += p.Runs;
+    total.Goals += p.Goals;
+    total.GameOvers += p.GameOvers;
+    ++inputs;
+  }
+  ASSERT_GT(inputs, 0) << "no inputs in " KYU_GAME_CORPUS;
+  EXPECT_GT(total.Runs, 0);
+  EXPECT_GT(total.Goals, 0);
+  EXPECT_GT(total.GameOvers, 0);
+}
