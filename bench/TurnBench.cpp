@@ -1,78 +1,22 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 
+#include "RunFixture.h"
 #include "core/Game.h"
-#include "platform/BmpFile.h"
-#include "platform/Random.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
 #include "presentation/Techniques.h"
 
 namespace {
 
-// A directory of its own with a plain graphics sheet and an empty ranking, current while the
-// benchmarks run.
-class BenchDir {
- public:
-  BenchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kyu-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-    TBitmap sheet(576, 448);
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 12 * 32; ++x) {
-        const int tile = x / 32;
-        const bool inside = x % 32 >= 8 && x % 32 < 24 && y >= 8 && y < 24;
-        TColor c = 0x203040u * static_cast<TColor>(tile + 1);
-        if (tile == 6 || tile == 7 || tile == 10 || tile == 11) c = inside ? 0 : Color::White;
-        if (tile == 4 || tile == 5 || tile == 8 || tile == 9) c = inside ? 0xFFC000 : 0;
-        sheet.Canvas.SetPixel(x, y, c);
-      }
-    Write("gra.bmp", EncodeBmp24(sheet));
-    std::string ranking(160, '\0');
-    for (int n = 0; n < 20; ++n) std::memset(&ranking[80 + 4 * n], 0xFF, 4);
-    Write("data.dat", ranking);
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-
- private:
-  static void Write(const char* name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
-  }
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
-
-// Fixed draws: every enemy takes its side steps in the same order, no new enemy appears.
-class SteadyDraws : public RandomScript {
- public:
-  int32_t Next(int32_t) override { return 0; }
-  double NextReal() override { return 0.7; }
-};
-
 // A timed run on an open strip with 20 enemies on the view, none next to the player, so a
 // step moves all of them; Reset puts everything back for the next turn.
 struct TwentyEnemies {
-  TwentyEnemies() {
-    h.Create(1);
-    h.Tick();
-    h.Key(VK::F1);
-    h.Tick(70);
-    h.Rng.SetScript(&draws);
+  TwentyEnemies() : run(1) {
+    // Fixed draws: every enemy takes its side steps in the same order, no new enemy appears.
+    run.draws.Fallback = 0.7;
     Game& g = h.G;
     for (auto& column : g.Map)
       for (int y = 0; y < kMapRows; ++y)
@@ -93,15 +37,22 @@ struct TwentyEnemies {
     g.PlayerY = 128;
     g.Stamina = 40;
   }
-  BenchDir dir;
-  SteadyDraws draws;
-  HeadlessGame h;
+  TimedRun run;  // the tests' run: its own directory and files, past the countdown
+  HeadlessGame& h = run.h;
   int32_t enemies[15][15];
 };
 
 TwentyEnemies& Setup() {
   static TwentyEnemies s;
   return s;
+}
+
+// The fixture reports a failed set-up or an unexpected draw as a test failure, outside any
+// test; a benchmark then stops rather than measure the wrong thing.
+bool FixtureFailed(benchmark::State& state) {
+  if (!testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed()) return false;
+  state.SkipWithError("the run fixture reported a failure (printed above)");
+  return true;
 }
 
 double gFloorSeconds = 0;
@@ -122,6 +73,7 @@ void ReportRatio(benchmark::State& state, double total) {
 // The floor: the pixels a turn cannot avoid, 169 tiles copied and 21 figures through masks.
 static void BM_FloorTilesAndFigures(benchmark::State& state) {
   TwentyEnemies& s = Setup();
+  if (FixtureFailed(state)) return;
   TCanvas& c = s.h.Window;
   const Graphics& gfx = s.h.Form.Gfx;
   double total = 0;
@@ -144,6 +96,7 @@ BENCHMARK(BM_FloorTilesAndFigures)->UseManualTime()->Unit(benchmark::kMicrosecon
 // the status texts.
 static void BM_TurnStepWithTwentyEnemies(benchmark::State& state) {
   TwentyEnemies& s = Setup();
+  if (FixtureFailed(state)) return;
   double total = 0;
   for (auto _ : state) {
     s.Reset();
@@ -154,6 +107,7 @@ static void BM_TurnStepWithTwentyEnemies(benchmark::State& state) {
     total += Seconds(t0, t1);
   }
   if (s.h.G.TurnResult != 1) state.SkipWithError("the step was not taken");
+  FixtureFailed(state);
   ReportRatio(state, total);
 }
 BENCHMARK(BM_TurnStepWithTwentyEnemies)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -161,6 +115,7 @@ BENCHMARK(BM_TurnStepWithTwentyEnemies)->UseManualTime()->Unit(benchmark::kMicro
 // The repaint of the play screen with the same 20 enemies.
 static void BM_FullRepaint(benchmark::State& state) {
   TwentyEnemies& s = Setup();
+  if (FixtureFailed(state)) return;
   s.Reset();
   double total = 0;
   for (auto _ : state) {

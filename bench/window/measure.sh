@@ -39,22 +39,11 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-# The game's files, as the window tests seed them.
+# The game's files, seeded as the window tests seed them.
+# shellcheck source=tests/support/game_files.sh
+source "$(dirname "$0")/../../tests/support/game_files.sh"
 GAME_DIR="$WORK/game"
-mkdir -p "$GAME_DIR"
-if [ -f "$DATA_DIR/gra.bmp" ]; then
-  cp "$DATA_DIR/gra.bmp" "$GAME_DIR/"
-else
-  convert -size 576x448 xc:'#3060a0' \
-    -fill black -draw 'rectangle 160,0 191,31' -fill '#ffcc00' -draw 'rectangle 168,8 183,23' \
-    -fill white -draw 'rectangle 224,0 255,31' -fill black -draw 'rectangle 232,8 247,23' \
-    BMP3:"$GAME_DIR/gra.bmp"
-fi
-if [ -f "$DATA_DIR/data.dat" ]; then
-  cp "$DATA_DIR/data.dat" "$GAME_DIR/"
-else
-  { head -c 80 /dev/zero; head -c 80 /dev/zero | tr '\0' '\377'; } >"$GAME_DIR/data.dat"
-fi
+SeedGameDir "$GAME_DIR" "$DATA_DIR" || Fail "could not seed the game's files"
 
 Median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
