@@ -55,22 +55,38 @@ RootSize() {
   xwininfo -root 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
 }
 
-# Starts Xvfb of `size` (1280x1024 unless given) on a free display. A display given in DISPLAY
-# serves instead when it has that size: the game shows its window larger on a larger screen,
-# where the probes' coordinates would not hold.
-StartDisplay() {
-  local size=${1:-1280x1024}
-  if [ -n "${DISPLAY:-}" ] && [ "$(RootSize)" = "$size" ]; then return 0; fi
+# Starts Xvfb of `size` with the further arguments given, on a free display.
+StartXvfb() {
+  local size=$1
+  shift
   command -v Xvfb >/dev/null || Fail "Xvfb is not installed"
   local fdFile="$WORK/display"
   rm -f "$fdFile"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3>"$fdFile" \
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp "$@" 3>"$fdFile" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   WaitUntil 10 "Xvfb to pick a display" test -s "$fdFile"
   DISPLAY=":$(tr -d '[:space:]' <"$fdFile")"
   export DISPLAY
   WaitUntil 10 "Xvfb on $DISPLAY to answer" DisplayAnswers
+}
+
+# Starts Xvfb of `size` (1280x1024 unless given) on a free display. A display given in DISPLAY
+# serves instead when it has that size: the game shows its window larger on a larger screen,
+# where the probes' coordinates would not hold.
+StartDisplay() {
+  local size=${1:-1280x1024}
+  if [ -n "${DISPLAY:-}" ] && [ "$(RootSize)" = "$size" ]; then return 0; fi
+  StartXvfb "$size"
+}
+
+# A server without core fonts: an empty font folder leaves it only its built-in "fixed" and
+# "cursor", where SDL's message box finds no font and fails, so the game shows its own box.
+StartBareDisplay() {
+  mkdir -p "$WORK/no-fonts"
+  StartXvfb 1280x1024 -fp "$WORK/no-fonts"
+  # SDL's box falls back to zenity, which would show a box of its own.
+  ! command -v zenity >/dev/null || Fail "zenity is installed: SDL's box would not fail"
 }
 
 # A sheet with the layout the game expects, used while the shipped one is not built yet:
@@ -174,8 +190,15 @@ ShotShowsLevel() { Shot && ShowsLevel "$1"; }
 
 WaitForTitle() { WaitUntil 10 "the title with $1 icons" ShotShowsLevel "$1"; }
 
-# Keys go through the X server's keyboard, as a player's would, to the focused game.
-PressKey() { xdotool windowfocus --sync "$WIN" key "$@"; }
+# Keys go through the X server's keyboard (XTEST, not events sent to a window), as a player's
+# would, to the focused window; bounded, and failing loudly when the focus cannot be given.
+PressKeyIn() {
+  local window=$1
+  shift
+  timeout 10 xdotool windowfocus --sync "$window" key "$@" ||
+    Fail "xdotool could not press $* in window $window"
+}
+PressKey() { PressKeyIn "$WIN" "$@"; }
 
 ErrorBoxId() {
   xwininfo -root -tree | grep -F '"キュー - エラー"' | awk '{print $1}' | head -n 1
@@ -189,6 +212,34 @@ ErrorBoxShown() {
 WaitForErrorBox() { WaitUntil 10 "the error box" ErrorBoxShown; }
 
 # A plain key press does not reach SDL's box; it takes the focus first.
-DismissErrorBox() { xdotool windowfocus --sync "$BOX" key Return; }
+DismissErrorBox() { PressKeyIn "$BOX" "${1:-Return}"; }
 
-ErrorBoxGone() { ! ErrorBoxShown; }
+ErrorBoxGone() { [ -z "$(ErrorBoxId)" ]; }
+
+# Asks `window` to close as a window manager does.
+CloseByWm() {
+  [ -n "${KYU_WM_CLOSE:-}" ] || Fail "KYU_WM_CLOSE does not name the wm_close helper"
+  "$KYU_WM_CLOSE" "$1" || Fail "could not ask window $1 to close"
+}
+
+# The box's size as W H.
+BoxSize() { xwininfo -id "$BOX" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}'; }
+
+ShotBox() { timeout 10 import -window "$BOX" png:"$SHOT" || Fail "no screenshot of the box $BOX"; }
+
+# The game's own box in the last screenshot (of the box, w x h): white page with the red sign
+# at its top left, the gray band with the OK button's blue frame at its bottom right, and
+# dark text right of the sign.
+ShowsOwnBox() {
+  local w=$1 h=$2
+  [ "$(Pixel 5 5)" = FFFFFF ] && [ "$(Pixel 36 28)" = D01010 ] &&
+    [ "$(Pixel 5 $((h - 5)))" = F0F0F0 ] && [ "$(Pixel $((w - 108)) $((h - 24)))" = 0078D7 ] &&
+    [ "$(Pixel $((w - 64)) $((h - 34)))" = E1E1E1 ] && HasBlack 68 20 $((w - 90)) 30
+}
+
+# True when the w x h area at (x, y) of the last screenshot holds black (text at full ink).
+HasBlack() {
+  local histogram
+  histogram=$(convert "$SHOT" -crop "$3x$4+$1+$2" +repage -format %c histogram:info:)
+  grep -q '#000000' <<<"$histogram"
+}

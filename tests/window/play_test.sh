@@ -24,6 +24,8 @@ ClockPrint() { Shot && Print 446 195 110 20; }
 PlayerChanged() { [ "$(PlayerPrint)" != "$1" ]; }
 ClockChanged() { [ "$(ClockPrint)" != "$1" ]; }
 
+command -v xset >/dev/null ||
+  Fail "xset is not installed (x11-xserver-utils): the keypad keys need Num Lock's state"
 NumLockOn() { xset q | grep -q 'Num Lock: *on'; }
 SetNumLock() {
   local want=$1

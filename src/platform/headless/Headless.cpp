@@ -26,9 +26,15 @@ bool HeadlessGame::Run(Handler handler) {
     handler();
     return true;
   } catch (const FileError& e) {
-    Errors.push_back(e.what());
+    ShowError(e.what());
     return false;
   }
+}
+
+void HeadlessGame::ShowError(const std::string& message) {
+  Errors.push_back(message);
+  const uint32_t* p = Window.Pixels();
+  ErrorFrames.emplace_back(p, p + static_cast<size_t>(Window.Width()) * Window.Height());
 }
 
 bool HeadlessGame::Create() {

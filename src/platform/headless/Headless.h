@@ -13,8 +13,9 @@
 class GlyphSource;
 
 // The game offscreen: the same form on a 576 x 416 canvas, fed keys, ticks and repaints by
-// the caller, with a clock that moves only by hand. Errors that escape a handler are kept in
-// Errors, as the desktop shows them in a box, and the game goes on.
+// the caller, with a clock that moves only by hand. The canvas is the screen, presented as it
+// stands. Errors are kept in Errors, as the desktop shows them in a box, each with the screen
+// it stood over in ErrorFrames, and the game goes on.
 class HeadlessGame : public AppServices {
  public:
   // Glyphs come from `glyphs` when given, else from the machine's Japanese face.
@@ -32,7 +33,7 @@ class HeadlessGame : public AppServices {
   TColor Pixel(int x, int y) const { return Window.Pixel(x, y); }
 
   void Terminate() override { Terminated = true; }
-  void ShowError(const std::string& message) override { Errors.push_back(message); }
+  void ShowError(const std::string& message) override;
 
   std::unique_ptr<GlyphSource> OwnGlyphs;  // before Window, which is built with its glyphs
   TCanvas Window;
@@ -42,6 +43,7 @@ class HeadlessGame : public AppServices {
   Game& G;
   bool Terminated = false;
   std::vector<std::string> Errors;
+  std::vector<std::vector<TColor>> ErrorFrames;  // 576 x 416 pixels, row by row
 
  private:
   template <class Handler>

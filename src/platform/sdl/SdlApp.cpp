@@ -1,9 +1,17 @@
 #include "platform/sdl/SdlApp.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +19,11 @@
 #include <memory>
 
 #include "core/Form.h"
-#include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/FileError.h"
 #include "platform/FreeTypeGlyphs.h"
 #include "platform/Random.h"
+#include "platform/sdl/ErrorBox.h"
 #include "platform/sdl/FigureIcon.h"
 #include "platform/sdl/SdlKeys.h"
 #include "platform/sdl/WindowScale.h"
@@ -28,6 +36,9 @@ constexpr uint64_t kTickMs = 33;
 constexpr const char* kCaption = "キュー";
 // The error box's title, by which the window tests find it.
 constexpr const char* kErrorTitle = "キュー - エラー";
+constexpr int kOkButton = 1;
+// How long a box's process may take to go once the program is to end.
+constexpr int kBoxEndMs = 2000;
 // The figure's 32 x 32 pixels doubled: a task switcher's large icon stays sharp, and a panel
 // that halves it gets the figure back exactly.
 constexpr int kIconScale = 2;
@@ -61,17 +72,78 @@ void SetFigureIcon(SDL_Window* window, const TBitmap& picture, const TBitmap& ma
   SDL_FreeSurface(surface);
 }
 
+bool Readable(int fd, int timeoutMs) {
+  pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, timeoutMs) > 0;
+}
+
+// SIGTERM and SIGINT stay blocked in every thread but while the main one sleeps, so the one that
+// SDL turns into a quit event always wakes that sleep, never landing between the last look at
+// the events and the sleep; the mask to sleep with.
+sigset_t BlockQuitSignals() {
+  sigset_t quitSignals, previous;
+  sigemptyset(&quitSignals);
+  sigaddset(&quitSignals, SIGTERM);
+  sigaddset(&quitSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &quitSignals, &previous);
+  sigdelset(&previous, SIGTERM);
+  sigdelset(&previous, SIGINT);
+  return previous;
+}
+
+// Sleeps in poll with the quit signals let through; a timeout of -1 has no limit.
+void Sleep(pollfd* fds, int count, int timeoutMs, const sigset_t& mask) {
+  timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+  ppoll(fds, static_cast<nfds_t>(count), timeoutMs < 0 ? nullptr : &limit, &mask);
+}
+
+// Kills the processes that thread `tid` started: SDL shows its box in a child it forks
+// (X11) or in the zenity it runs (Wayland), and waits for it.
+void KillChildren(pid_t tid) {
+  if (tid == 0) return;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(tid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return;
+  int pid = 0;
+  while (std::fscanf(f, "%d", &pid) == 1)
+    if (pid > 0) kill(pid, SIGKILL);
+  std::fclose(f);
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.Right <= a.Left || a.Bottom <= a.Top) return b;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
 }  // namespace
 
 SdlApp::~SdlApp() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound) {
+int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
+                const char* launcherError) {
   // Centred on the first display, so that is the display whose size sets the scale.
   const int display = 0;
   scale_ = ScaleForDisplay(display);
   row_.assign(static_cast<size_t>(kWidth) * scale_, 0);
+  std::unique_ptr<FreeTypeGlyphs> glyphs;
+  std::string faceError;
+  auto takeGlyphs = [&] {
+    try {
+      glyphs = glyphsFound.get();
+    } catch (const FileError& e) {
+      faceError = e.what();
+    }
+    glyphs_ = glyphs.get();
+  };
+  if (launcherError) {
+    takeGlyphs();
+    ShowError(launcherError);
+    return 1;
+  }
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                              SDL_WINDOWPOS_CENTERED_DISPLAY(display), kWidth * scale_,
                              kHeight * scale_, SDL_WINDOW_HIDDEN);
@@ -79,12 +151,11 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound) {
     std::fprintf(stderr, "キュー: ウィンドウを作れません: %s\n", SDL_GetError());
     return 1;
   }
+  LearnDisplay(window_);
   SDL_StopTextInput();
-  std::unique_ptr<FreeTypeGlyphs> glyphs;
-  try {
-    glyphs = glyphsFound.get();
-  } catch (const FileError& e) {
-    ShowError(e.what());
+  takeGlyphs();
+  if (!glyphs) {
+    ShowError(faceError);
     return 1;
   }
 
@@ -93,6 +164,7 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound) {
   RandomGenerator rng;
   SteadyClock clock;
   TForm1 form(canvas, glyphs.get(), rng, clock, *this);
+  form_ = &form;
   // Without its graphics the game has nothing to show, so a failure here ends it.
   try {
     form.FormCreate();
@@ -100,6 +172,8 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound) {
     ShowError(e.what());
     return 1;
   }
+  if (quit_) return 0;
+  if (Prepare) Prepare(form);
   SetFigureIcon(window_, form.Gfx.Tiles[4], form.Gfx.Tiles[6]);
   SDL_ShowWindow(window_);
   shown_ = true;
@@ -109,16 +183,46 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound) {
   nextTickMs_ = SDL_GetTicks64();
 
   while (!quit_) {
-    const uint64_t now = SDL_GetTicks64();
-    if (now >= nextTickMs_) {
+    if (SDL_GetTicks64() >= nextTickMs_) {
       Dispatch([&] { form.Timer1Timer(); });
       ScheduleNextTick();
       continue;
     }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(nextTickMs_ - now))) HandleEvent(e, form);
+    if (SDL_PollEvent(&e)) {
+      HandleEvent(e);
+      continue;
+    }
+    const uint64_t now = SDL_GetTicks64();
+    if (now < nextTickMs_) WaitForEvents(static_cast<int>(nextTickMs_ - now), -1);
   }
   return 0;
+}
+
+// SDL's own wait wakes itself by sending an event to the window over a second connection,
+// which races the window's destruction at the end (a BadWindow that ends the program with
+// status 1); waiting on the connection itself needs no such event.
+void SdlApp::LearnDisplay(SDL_Window* window) {
+  if (displayFd_ >= 0) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  displayFd_ = ConnectionNumber(info.info.x11.display);
+  if (window == window_) xWindow_ = info.info.x11.window;
+  // Expose events carry the damaged area, which FormPaint is confined to.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void SdlApp::WaitForEvents(int timeoutMs, int extraFd) {
+  pollfd fds[2] = {{displayFd_, POLLIN, 0}, {extraFd, POLLIN, 0}};
+  if (displayFd_ >= 0) {
+    Sleep(fds, extraFd >= 0 ? 2 : 1, timeoutMs, waitMask_);
+    return;
+  }
+  // No connection to wait on (not X11): the signals and `extraFd` still wake the sleep, and
+  // SDL's events are looked at every 50 ms.
+  Sleep(fds + 1, extraFd >= 0 ? 1 : 0, timeoutMs < 0 || timeoutMs > 50 ? 50 : timeoutMs,
+        waitMask_);
 }
 
 template <class Handler>
@@ -129,22 +233,62 @@ void SdlApp::Dispatch(Handler handler, bool presentAlways) {
     ShowError(e.what());
   }
   if (canvas_->TakeDrawn() || presentAlways) Present();
+  if (repaintDue_ && !quit_) Repaint();
 }
 
-void SdlApp::HandleEvent(const SDL_Event& e, TForm1& form) {
+void SdlApp::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_KEYDOWN: {
+      if (e.key.windowID != SDL_GetWindowID(window_)) break;
       const bool numLock = (e.key.keysym.mod & KMOD_NUM) != 0;
       const uint16_t key = VirtualKeyFromScancode(e.key.keysym.scancode, numLock);
-      if (key != 0) Dispatch([&] { form.FormKeyDown(key); });
+      if (key != 0) Dispatch([&] { form_->FormKeyDown(key); });
       break;
     }
+    case SDL_SYSWMEVENT: NoteDamage(e); break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Dispatch([&] { form.FormPaint(); }, true);
+      if (e.window.windowID != SDL_GetWindowID(window_)) break;
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Repaint();
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
       break;
     default: break;
   }
+}
+
+void SdlApp::NoteDamage(const SDL_Event& e) {
+  const SDL_SysWMmsg* msg = e.syswm.msg;
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x = msg->msg.x11.event;
+  if (x.type != Expose || x.xexpose.window != xWindow_) return;
+  const int s = scale_;
+  damage_ =
+      Union(damage_, {x.xexpose.x / s, x.xexpose.y / s, (x.xexpose.x + x.xexpose.width + s - 1) / s,
+                      (x.xexpose.y + x.xexpose.height + s - 1) / s});
+}
+
+void SdlApp::Repaint() {
+  repaintDue_ = false;
+  TRect d = damage_;
+  damage_ = {};
+  const bool whole = d.Right <= d.Left || d.Bottom <= d.Top ||
+                     (d.Left <= 0 && d.Top <= 0 && d.Right >= kWidth && d.Bottom >= kHeight);
+  if (whole) {
+    Dispatch([&] { form_->FormPaint(); }, true);
+    return;
+  }
+  const std::vector<uint32_t> before(canvas_->Pixels(), canvas_->Pixels() + kWidth * kHeight);
+  Dispatch(
+      [&] {
+        form_->FormPaint();
+        // As on the desktop the game was made for, a repaint reaches only the damaged area.
+        uint32_t* p = canvas_->Pixels();
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x)
+            if (x < d.Left || x >= d.Right || y < d.Top || y >= d.Bottom)
+              p[y * kWidth + x] = before[y * kWidth + x];
+      },
+      true);
 }
 
 // Keeps the ticks on the 33 ms grid from window creation; those that fell due while a
@@ -155,52 +299,232 @@ void SdlApp::ScheduleNextTick() {
   if (nextTickMs_ <= now) nextTickMs_ += ((now - nextTickMs_) / kTickMs + 1) * kTickMs;
 }
 
-void SdlApp::Present() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+void SdlApp::Present() { BlitTo(window_, *canvas_); }
+
+// The one place that puts pixels on the screen.
+void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return;
-  const int w = std::min(kWidth * scale_, surface->w);
-  const int h = std::min(kHeight * scale_, surface->h);
+  const int cw = canvas.Width();
+  const int w = std::min(cw * scale_, surface->w);
+  const int h = std::min(canvas.Height() * scale_, surface->h);
+  if (row_.size() < static_cast<size_t>(cw) * scale_) row_.resize(static_cast<size_t>(cw) * scale_);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   auto* out = static_cast<uint8_t*>(surface->pixels);
   for (int y = 0; y < h; ++y) {
     // Each canvas row is widened once and then written to its scale_ window rows.
-    const uint32_t* canvasRow = canvas_->Pixels() + static_cast<size_t>(y / scale_) * kWidth;
-    if (scale_ > 1 && y % scale_ == 0) ScaleRow(canvasRow, kWidth, scale_, row_.data());
+    const uint32_t* canvasRow = canvas.Pixels() + static_cast<size_t>(y / scale_) * cw;
+    if (scale_ > 1 && y % scale_ == 0) ScaleRow(canvasRow, cw, scale_, row_.data());
     SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_XRGB8888, scale_ > 1 ? row_.data() : canvasRow,
-                      kWidth * scale_ * 4, surface->format->format,
+                      cw * scale_ * 4, surface->format->format,
                       out + static_cast<size_t>(y) * surface->pitch, surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(window_);
+  SDL_UpdateWindowSurface(window);
 }
 
 void SdlApp::ShowError(const std::string& message) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kErrorTitle, message.c_str(),
-                               shown_ ? window_ : nullptr) != 0)
-    std::fprintf(stderr, "キュー: %s\n", message.c_str());
+  // The box stands over the frame the handler has drawn so far, not the one before it.
+  if (shown_ && canvas_->TakeDrawn()) Present();
+  BoxEnd end = quit_ || inBox_ ? BoxEnd::Failed : SystemBox(message);
+  if (end == BoxEnd::Failed && !quit_ && !inBox_) end = OwnBox(message);
+  if (end == BoxEnd::Failed) std::fprintf(stderr, "キュー: %s\n", message.c_str());
+  if (end == BoxEnd::Quit) quit_ = true;
 }
 
-int RunDesktop() {
+bool SdlApp::QuitDuringBox(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: return true;
+    case SDL_SYSWMEVENT: NoteDamage(e); return false;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+      // The game's handlers wait for the box; the screen shows the canvas as it stands.
+      if (shown_ && e.window.event == SDL_WINDOWEVENT_EXPOSED &&
+          e.window.windowID == SDL_GetWindowID(window_)) {
+        Present();
+        repaintDue_ = true;
+      }
+      return false;
+    default: return false;
+  }
+}
+
+// SDL's box blocks the thread that shows it until its own process ends, so it runs on a
+// helper thread while this one keeps taking the events that may end the program.
+SdlApp::BoxEnd SdlApp::SystemBox(const std::string& message) {
+  int done[2];
+  if (pipe2(done, O_CLOEXEC) != 0) return BoxEnd::Failed;
+  struct Shown {
+    SDL_MessageBoxButtonData Ok;
+    SDL_MessageBoxData Data;
+    int DoneFd;
+    std::atomic<pid_t> Tid{0};
+    int Result = -1;
+    int Button = -1;
+  } shown{{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+           kOkButton, "OK"},
+          {SDL_MESSAGEBOX_ERROR, shown_ ? window_ : nullptr, kErrorTitle, message.c_str(), 1,
+           nullptr, nullptr},
+          done[1]};
+  shown.Data.buttons = &shown.Ok;
+  inBox_ = true;
+  // The helper and the box's process inherit the blocked SIGTERM and SIGINT, which are this
+  // thread's to take. An SDL thread, as SDL frees its error text only for its own threads.
+  SDL_Thread* box = SDL_CreateThread(
+      [](void* p) {
+        auto& s = *static_cast<Shown*>(p);
+        s.Tid = gettid();
+        s.Result = SDL_ShowMessageBox(&s.Data, &s.Button);
+        const char byte = 0;
+        return write(s.DoneFd, &byte, 1) == 1 ? 0 : 1;
+      },
+      "error box", &shown);
+  if (!box) {
+    close(done[0]);
+    close(done[1]);
+    inBox_ = false;
+    return BoxEnd::Failed;
+  }
+
+  bool quit = false;
+  for (;;) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) quit = QuitDuringBox(e) || quit;
+    if (quit || Readable(done[0], 0)) break;
+    WaitForEvents(-1, done[0]);
+  }
+  if (quit) {
+    bool ended = false;
+    for (int waited = 0; waited < kBoxEndMs && !ended; waited += 10) {
+      KillChildren(shown.Tid);
+      ended = Readable(done[0], 10);
+    }
+    // A box SDL could not put in a process of its own cannot be stopped: end here.
+    if (!ended) std::_Exit(0);
+  }
+  SDL_WaitThread(box, nullptr);
+  close(done[0]);
+  close(done[1]);
+  inBox_ = false;
+  if (quit) return BoxEnd::Quit;
+  if (shown.Result != 0) return BoxEnd::Failed;
+  // -1: closed by the window manager, which ends the program as closing its window does.
+  return shown.Button == kOkButton ? BoxEnd::Dismissed : BoxEnd::Quit;
+}
+
+// The game's own box: a window of its own, drawn on a canvas with the game's face.
+SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
+  if (!glyphs_) return BoxEnd::Failed;
+  const ErrorBox::Layout layout = ErrorBox::LayOut(message, glyphs_);
+  TCanvas canvas(layout.Width, layout.Height, ErrorBox::kPage, glyphs_);
+  bool pressed = false;
+  ErrorBox::Draw(canvas, layout, pressed);
+  const int w = layout.Width * scale_, h = layout.Height * scale_;
+  int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0), y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
+  if (shown_) {
+    int gx = 0, gy = 0;
+    SDL_GetWindowPosition(window_, &gx, &gy);
+    x = gx + (kWidth * scale_ - w) / 2;
+    y = gy + (kHeight * scale_ - h) / 2;
+  }
+  SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+  SDL_Window* box = SDL_CreateWindow(kErrorTitle, x, y, w, h, SDL_WINDOW_HIDDEN);
+  SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, nullptr);
+  if (!box) return BoxEnd::Failed;
+  inBox_ = true;
+  LearnDisplay(box);
+  if (shown_) SDL_SetWindowModalFor(box, window_);
+  SDL_ShowWindow(box);
+  SDL_RaiseWindow(box);
+  SDL_SetWindowInputFocus(box);
+  BlitTo(box, canvas);
+  const uint32_t id = SDL_GetWindowID(box);
+
+  BoxEnd end = BoxEnd::Dismissed;
+  for (bool open = true; open;) {
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) {
+      WaitForEvents(-1, -1);
+      continue;
+    }
+    const bool mine =
+        (e.type == SDL_KEYDOWN && e.key.windowID == id) ||
+        (e.type == SDL_WINDOWEVENT && e.window.windowID == id) ||
+        ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.windowID == id);
+    if (!mine) {
+      if (QuitDuringBox(e)) {
+        end = BoxEnd::Quit;
+        open = false;
+      }
+      continue;
+    }
+    switch (e.type) {
+      case SDL_KEYDOWN: {
+        const SDL_Scancode k = e.key.keysym.scancode;
+        if (!e.key.repeat && (k == SDL_SCANCODE_RETURN || k == SDL_SCANCODE_KP_ENTER ||
+                              k == SDL_SCANCODE_SPACE || k == SDL_SCANCODE_ESCAPE))
+          open = false;
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) BlitTo(box, canvas);
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          end = BoxEnd::Quit;
+          open = false;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        const bool onOk = ErrorBox::InsideOk(layout, e.button.x / scale_, e.button.y / scale_);
+        if (e.type == SDL_MOUSEBUTTONUP && pressed && onOk) open = false;
+        const bool now = e.type == SDL_MOUSEBUTTONDOWN && onOk;
+        if (now != pressed) {
+          pressed = now;
+          ErrorBox::Draw(canvas, layout, pressed);
+          BlitTo(box, canvas);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  SDL_DestroyWindow(box);
+  inBox_ = false;
+  // Without a window manager the focus would go nowhere once the box is gone.
+  if (shown_ && end == BoxEnd::Dismissed) SDL_SetWindowInputFocus(window_);
+  return end;
+}
+
+int RunDesktop(const std::function<void(TForm1&)>& prepare) {
   UseUtf8Locale();
+  // Before any thread starts, so that every thread inherits it.
+  const sigset_t waitMask = BlockQuitSignals();
   // Finding the face reads the whole font configuration; it runs while SDL opens the display.
   auto glyphs = std::async(std::launch::async, [] { return std::make_unique<FreeTypeGlyphs>(); });
+  // The launcher's own failure, for the player to read in the box.
+  const char* launcherError = std::getenv("KYU_LAUNCHER_ERROR");
+  if (launcherError && !*launcherError) launcherError = nullptr;
   // The software framebuffer presents through shared memory, light and quick.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "キュー: 画面を開けません: %s\n", SDL_GetError());
+    if (launcherError) std::fprintf(stderr, "キュー: %s\n", launcherError);
     return 1;
   }
   // Without a display SDL settles for an invisible window, where the game would run unseen.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     std::fprintf(stderr, "キュー: 画面を開けません: ディスプレイが見つかりません\n");
+    if (launcherError) std::fprintf(stderr, "キュー: %s\n", launcherError);
     SDL_Quit();
     return 1;
   }
   int status = 0;
   {
-    SdlApp app;
-    status = app.Run(std::move(glyphs));
+    SdlApp app(waitMask);
+    app.Prepare = prepare;
+    status = app.Run(std::move(glyphs), launcherError);
   }
   SDL_Quit();
   return status;

@@ -1,52 +1,86 @@
 #pragma once
+#include <signal.h>
+
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Canvas.h"
 
 struct SDL_Window;
 union SDL_Event;
-class TCanvas;
 class TForm1;
 class FreeTypeGlyphs;
+class GlyphSource;
 
 // The desktop back end: one fixed window showing the retained 576 x 416 canvas the form draws
 // on, enlarged by a whole number on a large display; the 33 ms tick, key-downs as virtual-key
-// codes, repaints, and SDL's message box for errors.
+// codes, repaints of the damaged area, and error boxes: SDL's where it can show one, else the
+// game's own window.
 class SdlApp : public AppServices {
  public:
-  SdlApp() = default;
+  // `waitMask` is the signal mask to sleep with: SIGTERM and SIGINT are blocked elsewhere.
+  explicit SdlApp(const sigset_t& waitMask) : waitMask_(waitMask) {}
   ~SdlApp() override;
   SdlApp(const SdlApp&) = delete;
   SdlApp& operator=(const SdlApp&) = delete;
 
-  // Opens the window, runs FormCreate and then the event loop; returns the exit status.
-  // SDL's video must be initialised; `glyphs` is the face being found meanwhile.
-  int Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphs);
+  // Opens the window, runs FormCreate and then the event loop; returns the exit status: 0 for
+  // the normal end (Esc, closing the window, SIGTERM or SIGINT, also while a box is up), 1 when
+  // the game cannot start. SDL's video must be initialised; `glyphs` is the face being found
+  // meanwhile. A non-empty `launcherError` is shown in the box instead, and the status is 1.
+  int Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphs, const char* launcherError);
 
   void Terminate() override { quit_ = true; }
+  // Presents what the handler has drawn, then shows the box over it. Returns when the player
+  // dismisses it, or at once when the program is asked to end meanwhile, which it then does.
   void ShowError(const std::string& message) override;
 
+  // Runs once after FormCreate, before the window is shown: test programs set the stage here.
+  std::function<void(TForm1&)> Prepare;
+
  private:
+  enum class BoxEnd { Dismissed, Quit, Failed };
+  BoxEnd SystemBox(const std::string& message);
+  BoxEnd OwnBox(const std::string& message);
+  // What a box does with the events of the rest of the program: true when they end it.
+  bool QuitDuringBox(const SDL_Event& e);
+  // Sleeps until the display, `extraFd` (when not -1) or a signal has something, or for at
+  // most `timeoutMs` (-1: no limit).
+  void WaitForEvents(int timeoutMs, int extraFd);
   template <class Handler>
   void Dispatch(Handler handler, bool presentAlways = false);
-  void HandleEvent(const SDL_Event& e, TForm1& form);
+  void HandleEvent(const SDL_Event& e);
+  void NoteDamage(const SDL_Event& e);
+  // FormPaint for the damaged area: what it draws elsewhere is taken back.
+  void Repaint();
   void ScheduleNextTick();
-  // Copies the canvas into the window, each pixel a scale_ x scale_ block; the one place that
-  // puts pixels on the screen.
+  // Copies the canvas into the window, each pixel a scale_ x scale_ block.
   void Present();
+  void BlitTo(SDL_Window* window, const TCanvas& canvas);
+  void LearnDisplay(SDL_Window* window);
 
   SDL_Window* window_ = nullptr;
   TCanvas* canvas_ = nullptr;
+  TForm1* form_ = nullptr;
+  GlyphSource* glyphs_ = nullptr;
   int scale_ = 1;
   std::vector<uint32_t> row_;  // one canvas row widened by scale_
   bool shown_ = false;
   bool quit_ = false;
+  bool inBox_ = false;
+  bool repaintDue_ = false;  // the window was exposed while a box held the loop
+  TRect damage_;             // canvas pixels to repaint, empty when none
+  unsigned long xWindow_ = 0;
+  int displayFd_ = -1;  // the X connection, waited on directly
   uint64_t nextTickMs_ = 0;
+  sigset_t waitMask_;
 };
 
 // The game on the desktop, from the locale to the end of the event loop; the exit status.
-int RunDesktop();
+// `prepare` is SdlApp::Prepare, for test programs.
+int RunDesktop(const std::function<void(TForm1&)>& prepare = {});

@@ -1,0 +1,32 @@
+// The real game in its window, set two steps below the goal of a timed run with no enemy to
+// come, and with every write of the records file failing: two Up keys reach the goal, whose
+// save fails, so the error box stands over the goal screen while the test looks at it.
+#include <cerrno>
+#include <cstring>
+
+#include "core/Form.h"
+#include "core/NewGame.h"
+#include "platform/Clock.h"
+#include "platform/sdl/SdlApp.h"
+#include "presentation/PlayScreen.h"
+#include "records/RecordsCalls.h"
+
+int main() {
+  RecordsSystem.Write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  return RunDesktop([](TForm1& form) {
+    Game& g = form.G;
+    NewGame(g);
+    for (auto& column : g.Map)
+      for (int y = 0; y < kMapRows; ++y) column[y] = y < 6 || y > 256 ? 0 : 2;
+    std::memset(g.Enemies, 0, sizeof g.Enemies);
+    g.BaseChance = 0;
+    g.PlayerY = 8;
+    g.Phase = 2;
+    g.TickCount = 0;
+    g.StartMs = g.Clock->NowMs();
+    PaintPlayScreen(g);
+  });
+}

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# A failed save at the goal in the real window, SDL's box (a server with core fonts) and the
+# game's own (one without): the box stands over the goal screen, drawn in full. SIGTERM,
+# SIGINT, closing the box or the game's window by the window manager while it is up end the
+# program within two seconds with status 0, leaving no box behind and data.dat untouched.
+# OK leaves the goal screen, the ranking repainted where the box stood, until a key.
+# shellcheck source=tests/window/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+[ -x "${KYU_GOAL_BOX:-}" ] || Fail "KYU_GOAL_BOX does not name the goal-box program"
+KYU_BIN=$KYU_GOAL_BOX
+
+# How many pixels of colour RRGGBB the w x h area at (x, y) of the last screenshot holds.
+Count() {
+  convert "$SHOT" -crop "$3x$4+$1+$2" +repage -format %c histogram:info: |
+    awk -v c="#$5" 'toupper($0) ~ toupper(c) {gsub(":", "", $1); n += $1} END {print n + 0}'
+}
+
+# The goal banner in red above the box; the clear-time line and the place line in white on
+# the black result box below it.
+ShowsGoal() {
+  Shot && (($(Count 76 100 252 46 FF0000) > 300)) && (($(Count 92 272 240 16 FFFFFF) > 40)) &&
+    (($(Count 100 302 220 16 FFFFFF) > 40))
+}
+
+# The box's area inside the game window as X Y W H.
+BoxArea() {
+  local bx by gx gy
+  bx=$(xwininfo -id "$BOX" | awk '/Absolute upper-left X:/ {print $4}')
+  by=$(xwininfo -id "$BOX" | awk '/Absolute upper-left Y:/ {print $4}')
+  gx=$(xwininfo -id "$WIN" | awk '/Absolute upper-left X:/ {print $4}')
+  gy=$(xwininfo -id "$WIN" | awk '/Absolute upper-left Y:/ {print $4}')
+  echo "$((bx - gx)) $((by - gy)) $(BoxSize)"
+}
+
+ToTheGoal() {
+  StartGame
+  FindGameWindow
+  PressKey Up
+  PressKey Up
+  WaitForErrorBox
+  WaitUntil 5 "the goal screen under the box" ShowsGoal
+}
+
+RunCase() {
+  local server=$1 way=$2
+  ToTheGoal
+  [ "$server" = sdl ] || {
+    read -r w h <<<"$(BoxSize)"
+    WaitUntil 5 "the game's own box on a server without fonts" eval 'ShotBox && ShowsOwnBox "$w" "$h"'
+  }
+  case $way in
+    TERM | INT) kill "-$way" "$KYU_PID" ;;
+    box) CloseByWm "$BOX" ;;
+    window) CloseByWm "$WIN" ;;
+    ok)
+      read -r x y w h <<<"$(BoxArea)"
+      DismissErrorBox
+      WaitUntil 5 "the box to go" ErrorBoxGone
+      # Where the box overlapped the window (SDL puts its box where it likes), the ranking's
+      # white page; the goal screen elsewhere.
+      local x2=$((x + w < 576 ? x + w : 576)) y2=$((y + h < 416 ? y + h : 416))
+      x=$((x < 0 ? 0 : x)) y=$((y < 0 ? 0 : y))
+      w=$((x2 - x - 4)) h=$((y2 - y - 4))
+      ((w > 4 && h > 4)) || { w=0 h=0; }
+      RepaintedUnderBox() {
+        Shot && { ((w == 0)) || (($(Count $((x + 2)) $((y + 2)) $w $h FFFFFF) > w * h / 2)); }
+      }
+      WaitUntil 5 "the ranking where the box stood" RepaintedUnderBox
+      ShowsGoal || Fail "the goal screen around the box was not kept"
+      sleep 1
+      ShowsGoal || Fail "the goal screen changed by itself"
+      PressKey a
+      WaitForTitle 5
+      PressKey Escape
+      ;;
+  esac
+  WaitGameEnd 2
+  [ "$KYU_STATUS" = 0 ] || Fail "$way with $server's box ended with status $KYU_STATUS"
+  WaitUntil 2 "no box left after $way" ErrorBoxGone
+  cmp -s "$GAME_DIR/data.dat" "$WORK/data.dat" || Fail "data.dat changed ($way, $server)"
+}
+
+for server in sdl own; do
+  if [ "$server" = sdl ]; then StartXvfb 1280x1024; else StartBareDisplay; fi
+  SeedFiles
+  cp "$GAME_DIR/data.dat" "$WORK/data.dat"
+  for way in TERM INT box window ok; do RunCase "$server" "$way"; done
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=""
+done
+echo "ok"

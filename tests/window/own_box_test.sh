@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# On an X server without core fonts SDL's message box fails, and the game shows its own: found
+# by its caption, drawn as the game draws it, dismissed by each of Enter, keypad Enter, Space,
+# Esc and a click on OK. The start-up goes on after it: without data.dat, the title follows.
+# shellcheck source=tests/window/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+StartBareDisplay
+SeedFiles
+cp "$GAME_DIR/data.dat" "$WORK/data.dat"
+for way in Return KP_Enter space Escape click; do
+  rm -f "$GAME_DIR/data.dat"
+  StartGame
+  WaitForErrorBox
+  read -r w h <<<"$(BoxSize)"
+  WaitUntil 5 "the game's own box ($way)" eval 'ShotBox && ShowsOwnBox "$w" "$h"'
+  [ "$way" != Return ] || cp "$SHOT" "$WORK/own-box.png"
+  if GameWindowExists && IsViewable "$WIN"; then Fail "the window is shown before the box"; fi
+  if [ "$way" = click ]; then
+    timeout 10 xdotool mousemove --sync --window "$BOX" $((w - 64)) $((h - 24)) click 1 ||
+      Fail "could not click OK"
+  else
+    DismissErrorBox "$way"
+  fi
+  WaitUntil 5 "the box to go after $way" ErrorBoxGone
+  FindGameWindow
+  WaitForTitle 5
+  PressKey Escape
+  WaitGameEnd 10
+  [ "$KYU_STATUS" = 0 ] || Fail "Esc on the title after $way ended with status $KYU_STATUS"
+  ! grep -q 'キュー:' "$WORK/kyu.out" || Fail "the message went to stderr too: $(cat "$WORK/kyu.out")"
+done
+[ -z "${KYU_KEEP_SHOT:-}" ] || cp "$WORK/own-box.png" "$KYU_KEEP_SHOT"
+echo "ok"
