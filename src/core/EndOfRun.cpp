@@ -24,7 +24,7 @@ void GameOver(Game& g, bool redrawBand) {
   if (redrawBand) DrawCellBlock(g, 3, 9, 2, 4);
   ShowBanner(*g.Canvas, g.Gfx->OverBanner, kGameOverText, 48, Color::Red, 80, 100);
   g.Scene = Scenes::GameOverWait;
-  g.TurnResult = -1;
+  g.TurnResult = TurnResults::NoTurn;
 }
 
 void ReachGoal(Game& g) {

@@ -20,13 +20,14 @@ struct Tries {
 };
 
 Tries SectorTries(int i, int j) {
-  if (i < 6 && j < 6) return {{{1, 1}, {1, 0}, {0, 1}, {1, 0}}};
-  if (i > 6 && j > 6) return {{{-1, -1}, {-1, 0}, {0, -1}, {-1, 0}}};
-  if (i < 6 && j > 6) return {{{1, -1}, {0, -1}, {1, 0}, {0, -1}}};
-  if (i > 6 && j < 6) return {{{-1, 1}, {0, 1}, {-1, 0}, {0, 1}}};
-  if (i == 6 && j < 6) return {{{0, 1}, {1, 1}, {-1, 1}, {1, 1}}};
-  if (i == 6 && j > 6) return {{{0, -1}, {-1, -1}, {1, -1}, {-1, -1}}};
-  if (j == 6 && i < 6) return {{{1, 0}, {1, -1}, {1, 1}, {1, -1}}};
+  constexpr int p = kPlayerCell;
+  if (i < p && j < p) return {{{1, 1}, {1, 0}, {0, 1}, {1, 0}}};
+  if (i > p && j > p) return {{{-1, -1}, {-1, 0}, {0, -1}, {-1, 0}}};
+  if (i < p && j > p) return {{{1, -1}, {0, -1}, {1, 0}, {0, -1}}};
+  if (i > p && j < p) return {{{-1, 1}, {0, 1}, {-1, 0}, {0, 1}}};
+  if (i == p && j < p) return {{{0, 1}, {1, 1}, {-1, 1}, {1, 1}}};
+  if (i == p && j > p) return {{{0, -1}, {-1, -1}, {1, -1}, {-1, -1}}};
+  if (j == p && i < p) return {{{1, 0}, {1, -1}, {1, 1}, {1, -1}}};
   return {{{-1, 0}, {-1, 1}, {-1, -1}, {-1, 1}}};
 }
 
@@ -35,18 +36,18 @@ void Try(Game& g, int i, int j, Offset o, bool& moved) {
   if (moved) return;
   const int ti = i + o.dx;
   const int tj = j + o.dy;
-  if (ViewTerrain(g, ti, tj) == 0 || g.Enemies[ti + 1][tj + 1] != 0) return;
-  g.Enemies[ti + 1][tj + 1] = g.Enemies[i + 1][j + 1];
-  g.MovedFlags[ti + 1][tj + 1] = 1;
-  g.Enemies[i + 1][j + 1] = 0;
+  if (ViewTerrain(g, ti, tj) == 0 || ViewEnemy(g, ti, tj) != 0) return;
+  ViewEnemy(g, ti, tj) = ViewEnemy(g, i, j);
+  ViewMovedFlag(g, ti, tj) = 1;
+  ViewEnemy(g, i, j) = 0;
   moved = true;
 }
 
 void Hit(Game& g) {
-  if (g.PlayerY != kGoalRow) g.Stamina -= 5 - ViewTerrain(g, 6, 6);
+  if (g.PlayerY != kGoalRow) g.Stamina -= 5 - ViewTerrain(g, kPlayerCell, kPlayerCell);
   if (g.Stamina < 1) {
     g.Stamina = 0;
-    g.Command = kCommandEndRun;
+    g.Command = Commands::EndRun;
   }
   DrawStaminaBar(g);
 }
@@ -64,10 +65,11 @@ void Move(Game& g, int i, int j) {
 }  // namespace
 
 void EnemyPass(Game& g) {
+  constexpr int p = kPlayerCell;
   for (int i = -1; i <= 13; ++i)
     for (int j = -1; j <= 13; ++j) {
-      if (g.MovedFlags[i + 1][j + 1] != 0 || g.Enemies[i + 1][j + 1] <= 0) continue;
-      g.EnemyAdjacent = (i >= 5 && i <= 7 && j >= 5 && j <= 7) ? 1 : 0;
+      if (ViewMovedFlag(g, i, j) != 0 || ViewEnemy(g, i, j) <= 0) continue;
+      g.EnemyAdjacent = (i >= p - 1 && i <= p + 1 && j >= p - 1 && j <= p + 1) ? 1 : 0;
       if (g.EnemyAdjacent == 1)
         Hit(g);
       else
@@ -88,9 +90,9 @@ void SpawnEnemies(Game& g) {
     int j;
   };
   for (int n = 0; n <= 12; ++n) {
-    const Cell edges[4] = {{n, 0}, {12, n}, {n, 12}, {0, n}};  // top, right, bottom, left
-    for (int e = 0; e < 4; ++e) {
-      int32_t& element = g.Enemies[edges[e].i + 1][edges[e].j + 1];
+    const Cell edges[4] = {{n, 0}, {12, n}, {n, 12}, {0, n}};  // by Edges
+    for (int e = Edges::Top; e <= Edges::Left; ++e) {
+      int32_t& element = ViewEnemy(g, edges[e].i, edges[e].j);
       if (element != 0) continue;
       const double r = g.Rng->Random();
       if (r < g.SpawnChance[e] && ViewTerrain(g, edges[e].i, edges[e].j) > 0) element = 8;

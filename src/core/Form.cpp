@@ -58,38 +58,38 @@ void TForm1::FormCreate() {
 void TForm1::FormKeyDown(uint16_t key) {
   G.Command = DecodeKey(key);
   if (key == VK::F1 && G.Scene == Scenes::Title) {
-    G.Command = kCommandStart;
+    G.Command = Commands::Start;
     G.BaseChance = G.Level * 0.0006;
     G.Scene = Scenes::SettingUp;
   }
   if (key == VK::F2 && G.Scene == Scenes::Title) G.Scene = Scenes::RankingDue;
   if (key == VK::Escape && G.Scene == Scenes::Title) G.App->Terminate();
-  if (key == VK::Escape && G.Scene == Scenes::Run) G.Command = kCommandEndRun;
+  if (key == VK::Escape && G.Scene == Scenes::Run) G.Command = Commands::EndRun;
   if (G.Scene == Scenes::Ranking) G.Scene = Scenes::TitleDue;
   if (G.Scene == Scenes::Title) TitleStage();
-  if (G.Command == kCommandStart) NewGame(G);
+  if (G.Command == Commands::Start) NewGame(G);
   if (G.Scene == Scenes::Run) {
     PlayerTurn(G);
-    if (G.TurnResult == -1) return;
+    if (G.TurnResult == TurnResults::NoTurn) return;
     EnemyPass(G);
     SpawnEnemies(G);
     DrawView(G);
-    if (G.TurnResult == 0) DrawBumpFrame(G);
+    if (G.TurnResult == TurnResults::Blow) DrawBumpFrame(G);
     DrawStatus(G);
-    if (G.Command == kCommandEndRun && G.Phase != 1) GameOver(G, false);
+    if (G.Command == Commands::EndRun && G.Phase != Phases::Countdown) GameOver(G, false);
     if (G.PlayerY == kGoalRow) ReachGoal(G);
   }
 }
 
 void TForm1::TitleStage() {
-  if (G.Command == 6) {
+  if (G.Command == Commands::Right) {
     G.Level += 1;
     if (G.Level <= 10)
       DrawLevelIconAdded(G);
     else
       G.Level = 10;
   }
-  if (G.Command == 4) {
+  if (G.Command == Commands::Left) {
     G.Level -= 1;
     if (G.Level == 0) G.Level = 1;
     DrawLevelIconRemoved(G);
@@ -115,8 +115,8 @@ void TForm1::Timer1Timer() {
     DrawTitle(G);
     G.Scene = Scenes::Title;
   }
-  if (G.Scene == Scenes::Run && G.Phase == 2) ClockStep(G);
-  if (G.Scene == Scenes::Run && G.Phase == 1) CountdownStep(G);
+  if (G.Scene == Scenes::Run && G.Phase == Phases::Timed) ClockStep(G);
+  if (G.Scene == Scenes::Run && G.Phase == Phases::Countdown) CountdownStep(G);
 }
 
 void TForm1::FormPaint() {

@@ -51,7 +51,7 @@ void CountdownStep(Game& g) {
       RestoreDigitArea(g);
       ShowBanner(*g.Canvas, g.Gfx->GoBanner, kGo, 120, Color::White, 102, 54);
       g.TickCount = 0;
-      g.Phase = 2;
+      g.Phase = Phases::Timed;
       g.StartMs = g.Clock->NowMs();
       break;
     default: break;

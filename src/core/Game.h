@@ -21,6 +21,45 @@ constexpr int32_t RankingDue = -1;
 constexpr int32_t Ranking = -2;
 }  // namespace Scenes
 
+// Where a run stands, held in Phase; it keeps its value after the run ends.
+namespace Phases {
+constexpr int32_t NotStarted = 0;  // no run yet since start-up
+constexpr int32_t Countdown = 1;
+constexpr int32_t Timed = 2;
+}  // namespace Phases
+
+// Commands decoded from a key press, held in Command: the directions by their keypad digit.
+// (No "None": the X11 headers behind the desktop back end define it as a macro.)
+namespace Commands {
+constexpr int32_t Nothing = 0;  // a key without meaning
+constexpr int32_t DownLeft = 1;
+constexpr int32_t Down = 2;
+constexpr int32_t DownRight = 3;
+constexpr int32_t Left = 4;
+constexpr int32_t Rest = 5;
+constexpr int32_t Right = 6;
+constexpr int32_t UpLeft = 7;
+constexpr int32_t Up = 8;
+constexpr int32_t UpRight = 9;
+constexpr int32_t Start = 10;   // the key press that starts a run
+constexpr int32_t EndRun = 99;  // given up, or stamina exhausted
+}  // namespace Commands
+
+// What the last key press in a run came to, held in TurnResult.
+namespace TurnResults {
+constexpr int32_t NoTurn = -1;
+constexpr int32_t Blow = 0;   // the step was blocked by an enemy, who was struck
+constexpr int32_t Acted = 1;  // moved or rested
+}  // namespace TurnResults
+
+// The view's edges where enemies appear, as indices of SpawnChance, in the order they spawn.
+namespace Edges {
+constexpr int32_t Top = 0;
+constexpr int32_t Right = 1;
+constexpr int32_t Bottom = 2;
+constexpr int32_t Left = 3;
+}  // namespace Edges
+
 constexpr int32_t kMapColumns = 60;
 constexpr int32_t kMapRows = 263;
 constexpr int32_t kGoalRow = 6;
@@ -28,19 +67,18 @@ constexpr int32_t kStartRow = 256;
 constexpr int32_t kStartX = 1073741823;  // column 3, far from zero either way
 constexpr int32_t kMaxStamina = 50;
 constexpr int32_t kRankCount = 20;
-constexpr int32_t kCommandStart = 10;
-constexpr int32_t kCommandEndRun = 99;
+constexpr int32_t kPlayerCell = 6;  // the player's view column and row, the middle of 13
 
 // The whole program state: plain data, zero when the program starts, one set for the life
 // of the process. The operations of every part act on it; the screens only read it.
 struct Game {
   int32_t Scene = 0;
-  int32_t Phase = 0;       // within a run: 1 countdown, 2 timed
-  int32_t Command = 0;     // decoded from the last key press
-  int32_t TurnResult = 0;  // -1 no turn, 0 a blow, 1 moved or rested
+  int32_t Phase = 0;       // Phases
+  int32_t Command = 0;     // Commands, decoded from the last key press
+  int32_t TurnResult = 0;  // TurnResults
   int32_t Level = 0;
   double BaseChance = 0;
-  double SpawnChance[4] = {};  // top, right, bottom, left
+  double SpawnChance[4] = {};  // by Edges
   int32_t PlayerX = 0;
   int32_t PlayerY = 0;
   int32_t Stamina = 0;
@@ -74,5 +112,11 @@ struct Game {
 // The map value under view cell (i, j), ring included: the view follows the player, and the
 // strip wraps from its last column to its first.
 inline uint8_t ViewTerrain(const Game& g, int i, int j) {
-  return g.Map[(g.PlayerX - 6 + i) % kMapColumns][g.PlayerY - 6 + j];
+  return g.Map[(g.PlayerX - kPlayerCell + i) % kMapColumns][g.PlayerY - kPlayerCell + j];
 }
+
+// The enemy strength on view cell (i, j), ring included, in ViewTerrain's coordinates.
+inline int32_t& ViewEnemy(Game& g, int i, int j) { return g.Enemies[i + 1][j + 1]; }
+inline int32_t ViewEnemy(const Game& g, int i, int j) { return g.Enemies[i + 1][j + 1]; }
+// The mark of an enemy that has already acted in this enemy pass, by view cell.
+inline uint8_t& ViewMovedFlag(Game& g, int i, int j) { return g.MovedFlags[i + 1][j + 1]; }

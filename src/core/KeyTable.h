@@ -1,5 +1,5 @@
 #pragma once
 #include <cstdint>
 
-// The command of a key: 1..9 a direction in keypad layout (5 a rest), 0 for every other key.
+// The Commands value of a key: a keypad-layout direction or Rest, Nothing for every other key.
 int32_t DecodeKey(uint16_t key);

@@ -56,7 +56,7 @@ void NewGame(Game& g) {
   g.PlayerY = kStartRow;
   g.Stamina = kMaxStamina;
   g.Scene = Scenes::Run;
-  g.Phase = 1;
+  g.Phase = Phases::Countdown;
   g.TickCount = 0;
   g.ShownCs = 0;
   std::memset(g.Enemies, 0, sizeof g.Enemies);

@@ -64,7 +64,7 @@ void DrawStaticPanel(const Game& g) {
 }  // namespace
 
 void FillDirFrames(Game& g) {
-  for (int command = 1; command <= 9; ++command) {
+  for (int command = Commands::DownLeft; command <= Commands::UpRight; ++command) {
     const int left = 160 + 32 * ((command - 1) % 3);
     const int top = 224 - 32 * ((command - 1) / 3);
     g.DirFrames[command] = {left, top, left + 32, top + 32};
@@ -87,7 +87,9 @@ void DrawView(const Game& g) {
 void DrawBumpFrame(const Game& g) {
   TCanvas& c = *g.Canvas;
   c.Brush.Color = g.BumpColor;
-  if (g.TurnResult == 0 && g.Command >= 1 && g.Command <= 9) c.FrameRect(g.DirFrames[g.Command]);
+  if (g.TurnResult == TurnResults::Blow && g.Command >= Commands::DownLeft &&
+      g.Command <= Commands::UpRight)
+    c.FrameRect(g.DirFrames[g.Command]);
   c.Brush.Color = Color::Black;
 }
 

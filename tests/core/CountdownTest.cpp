@@ -75,7 +75,7 @@ TEST_F(Countdown, BannersOnTheirTicksAndNothingBetween) {
       for (int x = 0; x < 576; ++x)
         if (expected.Pixel(x, y) != h.Pixel(x, y)) ++differing;
     EXPECT_EQ(differing, 0);
-    EXPECT_EQ(h.G.Phase, go ? 2 : 1);
+    EXPECT_EQ(h.G.Phase, go ? Phases::Timed : Phases::Countdown);
   }
   EXPECT_EQ(h.G.TickCount, 0);
   EXPECT_EQ(h.G.StartMs, static_cast<int32_t>(h.Clock.Now));
@@ -83,7 +83,7 @@ TEST_F(Countdown, BannersOnTheirTicksAndNothingBetween) {
 
 TEST_F(Countdown, ClockRunsFromTheTickAfterGo) {
   h.Tick(70);
-  EXPECT_EQ(h.G.Phase, 2);
+  EXPECT_EQ(h.G.Phase, Phases::Timed);
   EXPECT_EQ(h.G.ElapsedCs, 0);
   h.Window.TakeDrawn();
   h.Tick();  // no time has passed: the clock stays as drawn

@@ -100,7 +100,7 @@ struct FreshRun {
   void Start() {
     h.Key(VK::F1);
     h.Tick(70);
-    ASSERT_EQ(h.G.Phase, 2);
+    ASSERT_EQ(h.G.Phase, Phases::Timed);
   }
   std::vector<TColor> Snapshot() const {
     return {h.Window.Pixels(), h.Window.Pixels() + 576 * 416};
@@ -114,7 +114,7 @@ struct FreshRun {
 TColor CellMiddle(const Game& g, int i, int j) {
   const int frame = g.AnimFrame;
   if (g.Enemies[i + 1][j + 1] > 0) return TestFigureColor(frame + 5);
-  if (i == 6 && j == 6 && g.Stamina > 0) return TestFigureColor(frame + 4);
+  if (i == kPlayerCell && j == kPlayerCell && g.Stamina > 0) return TestFigureColor(frame + 4);
   return TestTileColor(g.Map[(g.PlayerX - 6 + i) % kMapColumns][g.PlayerY - 6 + j]);
 }
 
@@ -169,7 +169,7 @@ TEST(WholeRun, GiveUpBeforeTheFirstTurnRedrawsTheBandOverGo) {
     for (int x = 0; x < 576; ++x) differing += expected.Pixel(x, y) != h.Pixel(x, y);
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(g.Scene, Scenes::GameOverWait);
-  EXPECT_EQ(g.TurnResult, -1);
+  EXPECT_EQ(g.TurnResult, TurnResults::NoTurn);
   EXPECT_EQ(g.PlayerY, kStartRow);
   EXPECT_EQ(g.AnimFrame, 0);
 
@@ -197,7 +197,7 @@ TEST(WholeRun, ExhaustionShowsTheLastTurnThenGameOverAndSavesNothing) {
   }
   ASSERT_EQ(g.Scene, Scenes::GameOverWait) << "after " << turns << " rests";
   EXPECT_EQ(g.Stamina, 0);
-  EXPECT_EQ(g.TurnResult, -1);
+  EXPECT_EQ(g.TurnResult, TurnResults::NoTurn);
   EXPECT_EQ(g.LastRank, 0);
   EXPECT_TRUE(h.Errors.empty());
   EXPECT_EQ(ReadFileBytes(run.dir.File("data.dat")), file);

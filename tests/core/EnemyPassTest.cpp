@@ -130,7 +130,7 @@ TEST_F(EnemyPass, ExhaustionStopsAtZeroAndTheRestOfTheTurnGoesOn) {
     draws.Fallback = 0;  // every draw below every chance
     h.Key(VK::Right);
     EXPECT_EQ(h.G.Stamina, 0);
-    EXPECT_EQ(h.G.Command, 99);
+    EXPECT_EQ(h.G.Command, Commands::EndRun);
     EXPECT_EQ(Enemy(7, 6), 4);
     EXPECT_EQ(Enemy(3, 3), 8) << "the far enemy still moved";
     EXPECT_EQ(Enemy(0, 6), 8) << "new enemies still came";
@@ -139,7 +139,7 @@ TEST_F(EnemyPass, ExhaustionStopsAtZeroAndTheRestOfTheTurnGoesOn) {
     EXPECT_EQ(h.Pixel(208, 208), TestTileColor(1));
     EXPECT_EQ(h.Pixel(447, 75), Color::Red);
     EXPECT_EQ(h.G.Scene, Scenes::GameOverWait);
-    EXPECT_EQ(h.G.TurnResult, -1);
+    EXPECT_EQ(h.G.TurnResult, TurnResults::NoTurn);
   }
 }
 

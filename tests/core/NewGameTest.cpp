@@ -193,7 +193,7 @@ TEST(NewGame, StartsTheRunFromScratch) {
     for (uint8_t& m : column) m = 1;
   NewGame(*g);
   EXPECT_EQ(g->Scene, Scenes::Run);
-  EXPECT_EQ(g->Phase, 1);
+  EXPECT_EQ(g->Phase, Phases::Countdown);
   EXPECT_EQ(g->PlayerX, 1073741823);
   EXPECT_EQ(g->PlayerX % 60, 3);
   EXPECT_EQ(g->PlayerY, 256);

@@ -39,7 +39,7 @@ struct TimedRun {
     h.Tick();
     h.Key(VK::F1);
     h.Tick(70);
-    EXPECT_EQ(h.G.Phase, 2);
+    EXPECT_EQ(h.G.Phase, Phases::Timed);
     h.Rng.SetScript(&draws);
   }
 
@@ -52,12 +52,12 @@ struct TimedRun {
     std::memset(g.Enemies, 0, sizeof g.Enemies);
     std::memset(g.MovedFlags, 0, sizeof g.MovedFlags);
     g.Scene = Scenes::Run;
-    g.Phase = 2;
+    g.Phase = Phases::Timed;
     g.PlayerX = kStartX;
     g.PlayerY = row;
     g.Stamina = kMaxStamina;
     g.AnimFrame = 0;
-    g.TurnResult = 1;
+    g.TurnResult = TurnResults::Acted;
     draws.Reals.clear();
     draws.Fallback = 0.99;
     draws.Drawn = 0;

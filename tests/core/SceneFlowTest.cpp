@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/VirtualKeys.h"
 #include "platform/headless/Headless.h"
 #include "support/TestSupport.h"
@@ -34,7 +36,7 @@ struct FlowCase {
 
 using SceneFlow = TitleFixture;
 
-// Scene 1 needs a run behind it: F1 from the title makes one, and the countdown is skipped by
+// A run scene needs a run behind it: F1 from the title makes one, and the countdown is skipped by
 // setting Phase where a case needs the timed run.
 void PutInScene(HeadlessGame& h, const FlowCase& c) {
   if (c.scene == Scenes::Run) {
@@ -47,40 +49,52 @@ void PutInScene(HeadlessGame& h, const FlowCase& c) {
   h.Window.TakeDrawn();
 }
 
+// Every scene against the events it answers, in the scene machine's own names (a function,
+// so that no member of the test fixture hides a bare name).
+std::vector<FlowCase> FlowCases() {
+  using namespace Scenes;
+  using namespace Phases;
+  using enum Event;
+  return {
+      {"first tick draws the title", TitleDue, NotStarted, 0, Tick, 0, Title, true, false},
+      {"key before the title is drawn", TitleDue, NotStarted, 0, Key, VK::Escape, TitleDue, false,
+       false},
+      {"repaint before the title", TitleDue, NotStarted, 0, Paint, 0, TitleDue, false, false},
+      {"F1 starts a run", Title, NotStarted, 0, Key, VK::F1, Run, true, false},
+      {"F2 asks for the ranking", Title, NotStarted, 0, Key, VK::F2, RankingDue, false, false},
+      {"Esc ends the program, number rewritten", Title, NotStarted, 0, Key, VK::Escape, Title, true,
+       true},
+      {"other key rewrites the number", Title, NotStarted, 0, Key, 'A', Title, true, false},
+      {"tick on the title", Title, NotStarted, 0, Tick, 0, Title, false, false},
+      {"repaint of the title", Title, NotStarted, 0, Paint, 0, Title, true, false},
+      {"tick draws the ranking", RankingDue, NotStarted, 0, Tick, 0, Ranking, true, false},
+      {"key while the ranking is due", RankingDue, NotStarted, 0, Key, 'A', RankingDue, false,
+       false},
+      {"any key leaves the ranking", Ranking, NotStarted, 0, Key, VK::F1, TitleDue, false, false},
+      {"Esc leaves the ranking", Ranking, NotStarted, 0, Key, VK::Escape, TitleDue, false, false},
+      {"tick on the ranking", Ranking, NotStarted, 0, Tick, 0, Ranking, false, false},
+      {"repaint of the ranking", Ranking, NotStarted, 0, Paint, 0, Ranking, true, false},
+      {"key in the game-over wait", GameOverWait, Timed, 5, Key, VK::Escape, GameOverWait, false,
+       false},
+      {"game-over wait counts", GameOverWait, Timed, 5, Tick, 0, GameOverWait, false, false},
+      {"100th tick draws the title", GameOverWait, Timed, 99, Tick, 0, Title, true, false},
+      {"repaint in the game-over wait", GameOverWait, Timed, 5, Paint, 0, GameOverWait, false,
+       false},
+      {"key in the goal wait", GoalWait, Timed, 5, Key, VK::Up, GoalWait, false, false},
+      {"150th tick draws the ranking", GoalWait, Timed, 149, Tick, 0, Ranking, true, false},
+      {"repaint in the goal wait", GoalWait, Timed, 5, Paint, 0, GoalWait, false, false},
+      {"F2 during a run is no turn", Run, Timed, 0, Key, VK::F2, Run, false, false},
+      {"F1 during a run is no turn", Run, Timed, 0, Key, VK::F1, Run, false, false},
+      {"Esc during the countdown", Run, Countdown, 5, Key, VK::Escape, Run, false, false},
+      {"Esc while timed gives up", Run, Timed, 0, Key, VK::Escape, GameOverWait, true, false},
+      {"repaint of a run", Run, Timed, 0, Paint, 0, Run, true, false},
+  };
+}
+
 }  // namespace
 
 TEST_F(SceneFlow, EachSceneAnswersEachEvent) {
-  const FlowCase cases[] = {
-      {"first tick draws the title", 0, 0, 0, Event::Tick, 0, 100, true, false},
-      {"key before the title is drawn", 0, 0, 0, Event::Key, VK::Escape, 0, false, false},
-      {"repaint before the title", 0, 0, 0, Event::Paint, 0, 0, false, false},
-      {"F1 starts a run", 100, 0, 0, Event::Key, VK::F1, 1, true, false},
-      {"F2 asks for the ranking", 100, 0, 0, Event::Key, VK::F2, -1, false, false},
-      {"Esc ends the program, number rewritten", 100, 0, 0, Event::Key, VK::Escape, 100, true,
-       true},
-      {"other key rewrites the number", 100, 0, 0, Event::Key, 'A', 100, true, false},
-      {"tick on the title", 100, 0, 0, Event::Tick, 0, 100, false, false},
-      {"repaint of the title", 100, 0, 0, Event::Paint, 0, 100, true, false},
-      {"tick draws the ranking", -1, 0, 0, Event::Tick, 0, -2, true, false},
-      {"key while the ranking is due", -1, 0, 0, Event::Key, 'A', -1, false, false},
-      {"any key leaves the ranking", -2, 0, 0, Event::Key, VK::F1, 0, false, false},
-      {"Esc leaves the ranking", -2, 0, 0, Event::Key, VK::Escape, 0, false, false},
-      {"tick on the ranking", -2, 0, 0, Event::Tick, 0, -2, false, false},
-      {"repaint of the ranking", -2, 0, 0, Event::Paint, 0, -2, true, false},
-      {"key in the game-over wait", -4, 2, 5, Event::Key, VK::Escape, -4, false, false},
-      {"game-over wait counts", -4, 2, 5, Event::Tick, 0, -4, false, false},
-      {"100th tick draws the title", -4, 2, 99, Event::Tick, 0, 100, true, false},
-      {"repaint in the game-over wait", -4, 2, 5, Event::Paint, 0, -4, false, false},
-      {"key in the goal wait", -3, 2, 5, Event::Key, VK::Up, -3, false, false},
-      {"150th tick draws the ranking", -3, 2, 149, Event::Tick, 0, -2, true, false},
-      {"repaint in the goal wait", -3, 2, 5, Event::Paint, 0, -3, false, false},
-      {"F2 during a run is no turn", 1, 2, 0, Event::Key, VK::F2, 1, false, false},
-      {"F1 during a run is no turn", 1, 2, 0, Event::Key, VK::F1, 1, false, false},
-      {"Esc during the countdown", 1, 1, 5, Event::Key, VK::Escape, 1, false, false},
-      {"Esc while timed gives up", 1, 2, 0, Event::Key, VK::Escape, -4, true, false},
-      {"repaint of a run", 1, 2, 0, Event::Paint, 0, 1, true, false},
-  };
-  for (const FlowCase& c : cases) {
+  for (const FlowCase& c : FlowCases()) {
     SCOPED_TRACE(c.what);
     ScratchDir caseDir;
     SeedGameFiles(caseDir);
@@ -105,7 +119,7 @@ TEST_F(SceneFlow, StartUpLeavesLevelFiveAndDrawsNothingBeforeTheFirstTick) {
   SeedGameFiles(caseDir);
   HeadlessGame game;
   ASSERT_TRUE(game.Create(1));
-  EXPECT_EQ(game.G.Scene, 0);
+  EXPECT_EQ(game.G.Scene, Scenes::TitleDue);
   EXPECT_EQ(game.G.Level, 5);
   EXPECT_EQ(game.G.AppDir, caseDir.Path + "/");
   EXPECT_FALSE(game.Window.TakeDrawn());
@@ -114,10 +128,10 @@ TEST_F(SceneFlow, StartUpLeavesLevelFiveAndDrawsNothingBeforeTheFirstTick) {
 
 TEST_F(SceneFlow, TheKeyThatStartsARunTakesNoTurn) {
   h.Key(VK::F1);
-  EXPECT_EQ(h.G.Command, 10);
-  EXPECT_EQ(h.G.Scene, 1);
-  EXPECT_EQ(h.G.Phase, 1);
-  EXPECT_EQ(h.G.TurnResult, -1);
+  EXPECT_EQ(h.G.Command, Commands::Start);
+  EXPECT_EQ(h.G.Scene, Scenes::Run);
+  EXPECT_EQ(h.G.Phase, Phases::Countdown);
+  EXPECT_EQ(h.G.TurnResult, TurnResults::NoTurn);
   EXPECT_DOUBLE_EQ(h.G.BaseChance, 5 * 0.0006);
   EXPECT_EQ(h.G.PlayerX, 1073741823);
   EXPECT_EQ(h.G.PlayerY, 256);
@@ -158,5 +172,5 @@ TEST(SceneFlowErrors, MissingRankingIsReportedAndStartUpCompletes) {
   EXPECT_EQ(game.Errors[0], "ファイルが見つかりません");
   EXPECT_EQ(game.G.Level, 5);
   game.Tick();
-  EXPECT_EQ(game.G.Scene, 100);
+  EXPECT_EQ(game.G.Scene, Scenes::Title);
 }

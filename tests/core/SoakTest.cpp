@@ -15,12 +15,16 @@ namespace {
 constexpr int kShards = 8;
 constexpr int kKeyPresses = 1000000 / kShards;
 
-// The keys of the three blocks, each by command 1..9.
+// The keys of the three blocks, each in the order of the commands DownLeft..UpRight.
 constexpr uint16_t kTurnKeys[3][9] = {
     {VK::End, VK::Down, VK::Next, VK::Left, VK::Clear, VK::Right, VK::Home, VK::Up, VK::Prior},
     {97, 98, 99, 100, 101, 102, 103, 104, 105},
     {VK::OemPeriod, VK::Oem2, VK::Oem102, 'L', VK::OemPlus, VK::Oem1, 'O', 'P', VK::Oem3},
 };
+
+uint16_t TurnKey(int block, int32_t command) {
+  return kTurnKeys[block][command - Commands::DownLeft];
+}
 
 // The first rule of a turn that the state breaks, or null.
 const char* Broken(const Game& g) {
@@ -31,8 +35,8 @@ const char* Broken(const Game& g) {
       if (g.Enemies[a][b] < 0) return "a negative strength";
       if (g.MovedFlags[a][b] != 0) return "a moved mark left";
     }
-  if (g.Enemies[7][7] != 0) return "an enemy on the player's cell";
-  if (g.Phase == 0) return nullptr;  // no run yet
+  if (g.Enemies[kPlayerCell + 1][kPlayerCell + 1] != 0) return "an enemy on the player's cell";
+  if (g.Phase == Phases::NotStarted) return nullptr;
   if (g.PlayerY < kGoalRow || g.PlayerY > kStartRow) return "row outside 6..256";
   if (g.Stamina < 0 || g.Stamina > kMaxStamina) return "stamina outside 0..50";
   return nullptr;
@@ -46,17 +50,21 @@ uint16_t PickKey(const Game& g, RandomGenerator& dice, int level) {
   const int r = dice.Random(4000);
   const int block = dice.Random(3);
   if (g.Scene == Scenes::Title) {
-    if (g.Level != level) return g.Level < level ? kTurnKeys[block][5] : kTurnKeys[block][3];
+    if (g.Level != level) return TurnKey(block, g.Level < level ? Commands::Right : Commands::Left);
     return r < 200 ? VK::F2 : VK::F1;
   }
   if (r < 1) return VK::Escape;
   if (r < 120) return static_cast<uint16_t>(dice.Random(256));
-  if (r < 320) return kTurnKeys[block][4];
+  if (r < 320) return TurnKey(block, Commands::Rest);
   if (g.Scene == Scenes::Run && dice.Random(10) < 9)
-    for (int c : {1, 2, 3, 4, 6, 7, 8, 9})
-      if (g.Enemies[7 + CommandDx(c)][7 + CommandDy(c)] > 0) return kTurnKeys[block][c - 1];
-  const int command = r < 2400 ? 7 + dice.Random(3) : 1 + dice.Random(9);
-  return kTurnKeys[block][command - 1];
+    for (int32_t c : {Commands::DownLeft, Commands::Down, Commands::DownRight, Commands::Left,
+                      Commands::Right, Commands::UpLeft, Commands::Up, Commands::UpRight})
+      if (ViewEnemy(g, kPlayerCell + CommandDx(c), kPlayerCell + CommandDy(c)) > 0)
+        return TurnKey(block, c);
+  // Upward (UpLeft, Up, UpRight) more often than not, else any of the nine.
+  const int32_t command =
+      r < 2400 ? Commands::UpLeft + dice.Random(3) : Commands::DownLeft + dice.Random(9);
+  return TurnKey(block, command);
 }
 
 }  // namespace

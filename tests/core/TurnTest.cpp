@@ -13,21 +13,27 @@ struct Turn : ::testing::Test, TimedRun {};
 
 struct ChanceCase {
   const char* what;
-  int command;
+  int32_t command;
   bool blocked;  // an enemy stands on the target cell
-  int times[4];  // top, right, bottom, left, in multiples of BaseChance
+  int times[4];  // by Edges, in multiples of BaseChance
 };
 
 }  // namespace
 
 TEST_F(Turn, SpawnChancesOfEachCommandDecideWhichEdgesFill) {
+  using namespace Commands;
   const ChanceCase cases[] = {
-      {"down-left", 1, false, {0, 0, 2, 2}},      {"down", 2, false, {0, 1, 2, 1}},
-      {"down-right", 3, false, {0, 2, 2, 0}},     {"left", 4, false, {1, 0, 1, 2}},
-      {"rest", 5, false, {1, 1, 1, 1}},           {"right", 6, false, {1, 2, 1, 0}},
-      {"up-left", 7, false, {2, 0, 0, 2}},        {"up", 8, false, {2, 1, 0, 1}},
-      {"up-right", 9, false, {2, 2, 0, 0}},       {"blocked right", 6, true, {1, 1, 1, 1}},
-      {"blocked up-left", 7, true, {1, 1, 1, 1}},
+      {"down-left", DownLeft, false, {0, 0, 2, 2}},
+      {"down", Down, false, {0, 1, 2, 1}},
+      {"down-right", DownRight, false, {0, 2, 2, 0}},
+      {"left", Left, false, {1, 0, 1, 2}},
+      {"rest", Rest, false, {1, 1, 1, 1}},
+      {"right", Right, false, {1, 2, 1, 0}},
+      {"up-left", UpLeft, false, {2, 0, 0, 2}},
+      {"up", Up, false, {2, 1, 0, 1}},
+      {"up-right", UpRight, false, {2, 2, 0, 0}},
+      {"blocked right", Right, true, {1, 1, 1, 1}},
+      {"blocked up-left", UpLeft, true, {1, 1, 1, 1}},
   };
   const double b = h.G.BaseChance;
   ASSERT_GT(b, 0);
@@ -35,15 +41,17 @@ TEST_F(Turn, SpawnChancesOfEachCommandDecideWhichEdgesFill) {
     for (double share : {0.5, 1.5}) {
       SCOPED_TRACE(std::string(c.what) + ", every draw " + std::to_string(share) + " B");
       Reset();
-      if (c.blocked) Enemy(6 + CommandDx(c.command), 6 + CommandDy(c.command)) = 8;
+      if (c.blocked)
+        Enemy(kPlayerCell + CommandDx(c.command), kPlayerCell + CommandDy(c.command)) = 8;
       draws.Fallback = share * b;
       h.Key(CursorKey(c.command));
-      ASSERT_EQ(h.G.TurnResult, c.blocked ? 0 : 1);
-      for (int e = 0; e < 4; ++e) EXPECT_EQ(h.G.SpawnChance[e], c.times[e] * b) << "edge " << e;
+      ASSERT_EQ(h.G.TurnResult, c.blocked ? TurnResults::Blow : TurnResults::Acted);
+      for (int e = Edges::Top; e <= Edges::Left; ++e)
+        EXPECT_EQ(h.G.SpawnChance[e], c.times[e] * b) << "edge " << e;
       // The cells of an edge between its corners have one chance each: filled where r is below.
       for (int n = 1; n <= 11; ++n) {
-        const int cells[4][2] = {{n, 0}, {12, n}, {n, 12}, {0, n}};
-        for (int e = 0; e < 4; ++e)
+        const int cells[4][2] = {{n, 0}, {12, n}, {n, 12}, {0, n}};  // by Edges
+        for (int e = Edges::Top; e <= Edges::Left; ++e)
           EXPECT_EQ(Enemy(cells[e][0], cells[e][1]), share < c.times[e] ? 8 : 0)
               << "edge " << e << ", cell " << n;
       }
@@ -59,7 +67,7 @@ struct Block {
 constexpr Block kNoBlock = {1, 0, 1, 0};
 
 struct ShiftCase {
-  int command;
+  int32_t command;
   int ma, mb;        // element [a][b] moves to [a + ma][b + mb]
   Block receive[2];  // ring elements that take the values leaving the view
   Block emptied[2];  // view elements that no value moves into
@@ -68,15 +76,16 @@ struct ShiftCase {
 }  // namespace
 
 TEST(ShiftEnemies, EachDirectionFillsTheRingBehindAndEmptiesTheSideAhead) {
+  using namespace Commands;
   const ShiftCase cases[] = {
-      {1, 1, -1, {{14, 14, 0, 12}, {2, 13, 0, 0}}, {{1, 1, 1, 13}, {2, 13, 13, 13}}},
-      {2, 0, -1, {{1, 13, 0, 0}, kNoBlock}, {{1, 13, 13, 13}, kNoBlock}},
-      {3, -1, -1, {{0, 0, 0, 12}, {1, 12, 0, 0}}, {{13, 13, 1, 13}, {1, 12, 13, 13}}},
-      {4, 1, 0, {{14, 14, 1, 13}, kNoBlock}, {{1, 1, 1, 13}, kNoBlock}},
-      {6, -1, 0, {{0, 0, 1, 13}, kNoBlock}, {{13, 13, 1, 13}, kNoBlock}},
-      {7, 1, 1, {{14, 14, 2, 14}, {2, 13, 14, 14}}, {{1, 1, 1, 13}, {2, 13, 1, 1}}},
-      {8, 0, 1, {{1, 13, 14, 14}, kNoBlock}, {{1, 13, 1, 1}, kNoBlock}},
-      {9, -1, 1, {{0, 0, 2, 14}, {1, 12, 14, 14}}, {{13, 13, 1, 13}, {1, 12, 1, 1}}},
+      {DownLeft, 1, -1, {{14, 14, 0, 12}, {2, 13, 0, 0}}, {{1, 1, 1, 13}, {2, 13, 13, 13}}},
+      {Down, 0, -1, {{1, 13, 0, 0}, kNoBlock}, {{1, 13, 13, 13}, kNoBlock}},
+      {DownRight, -1, -1, {{0, 0, 0, 12}, {1, 12, 0, 0}}, {{13, 13, 1, 13}, {1, 12, 13, 13}}},
+      {Left, 1, 0, {{14, 14, 1, 13}, kNoBlock}, {{1, 1, 1, 13}, kNoBlock}},
+      {Right, -1, 0, {{0, 0, 1, 13}, kNoBlock}, {{13, 13, 1, 13}, kNoBlock}},
+      {UpLeft, 1, 1, {{14, 14, 2, 14}, {2, 13, 14, 14}}, {{1, 1, 1, 13}, {2, 13, 1, 1}}},
+      {Up, 0, 1, {{1, 13, 14, 14}, kNoBlock}, {{1, 13, 1, 1}, kNoBlock}},
+      {UpRight, -1, 1, {{0, 0, 2, 14}, {1, 12, 14, 14}}, {{13, 13, 1, 13}, {1, 12, 1, 1}}},
   };
   for (const ShiftCase& c : cases) {
     SCOPED_TRACE("command " + std::to_string(c.command));
@@ -109,7 +118,7 @@ TEST_F(Turn, BlowsLoseByTheStruckCellAndHitsByThePlayersCell) {
     Cell(6, 6) = c.playerOn;
     Enemy(7, 6) = 8;
     h.Key(VK::Right);
-    EXPECT_EQ(h.G.TurnResult, 0);
+    EXPECT_EQ(h.G.TurnResult, TurnResults::Blow);
     EXPECT_EQ(h.G.PlayerX, kStartX);
     EXPECT_EQ(Enemy(7, 6), c.strengthAfter);
     // The struck enemy survived, still stands next to the player and hits back.
@@ -142,7 +151,7 @@ TEST_F(Turn, EnemyOfEightDiesAfterTwoThreeOrFourBlowsWithABlackLastFrame) {
       EXPECT_EQ(h.G.PlayerX, kStartX);
     }
     h.Key(VK::Right);
-    EXPECT_EQ(h.G.TurnResult, 1);
+    EXPECT_EQ(h.G.TurnResult, TurnResults::Acted);
     EXPECT_EQ(h.G.PlayerX, kStartX + 1);
   }
 }
@@ -154,12 +163,12 @@ TEST_F(Turn, KeysThatAreNoTurnChangeAndDrawNothing) {
     int32_t phase;
     bool wallAbove;
   } const cases[] = {
-      {"step into a wall", VK::Up, 2, true},
-      {"key without meaning", VK::KeyA, 2, false},
-      {"F1 during a run", VK::F1, 2, false},
-      {"step in the countdown", VK::Right, 1, false},
-      {"rest in the countdown", VK::Clear, 1, false},
-      {"Esc in the countdown", VK::Escape, 1, false},
+      {"step into a wall", VK::Up, Phases::Timed, true},
+      {"key without meaning", VK::KeyA, Phases::Timed, false},
+      {"F1 during a run", VK::F1, Phases::Timed, false},
+      {"step in the countdown", VK::Right, Phases::Countdown, false},
+      {"rest in the countdown", VK::Clear, Phases::Countdown, false},
+      {"Esc in the countdown", VK::Escape, Phases::Countdown, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,7 +183,7 @@ TEST_F(Turn, KeysThatAreNoTurnChangeAndDrawNothing) {
     std::memcpy(enemies, h.G.Enemies, sizeof enemies);
     h.Window.TakeDrawn();
     h.Key(c.key);
-    EXPECT_EQ(h.G.TurnResult, -1);
+    EXPECT_EQ(h.G.TurnResult, TurnResults::NoTurn);
     EXPECT_EQ(h.G.Scene, Scenes::Run);
     EXPECT_FALSE(h.Window.TakeDrawn());
     EXPECT_EQ(draws.Drawn, 0);
@@ -199,7 +208,7 @@ TEST_F(Turn, RestGainsTwoUpToFiftyAndAlwaysRedrawsTheBar) {
     h.Window.SetPixel(447, 75, Color::Blue);
     h.Window.SetPixel(540, 75, Color::Blue);
     h.Key(VK::Clear);
-    EXPECT_EQ(h.G.TurnResult, 1);
+    EXPECT_EQ(h.G.TurnResult, TurnResults::Acted);
     EXPECT_EQ(h.G.Stamina, c.after);
     EXPECT_EQ(h.Pixel(447, 75), Color::Green);
     EXPECT_EQ(h.Pixel(540, 75), c.after == 50 ? Color::Green : Color::Red);
@@ -214,7 +223,7 @@ TEST_F(Turn, DiagonalStepPassesBetweenWallsAndColumnsWrap) {
   Cell(5, 6) = 0;
   Cell(6, 5) = 0;
   h.Key(VK::Home);
-  EXPECT_EQ(h.G.TurnResult, 1);
+  EXPECT_EQ(h.G.TurnResult, TurnResults::Acted);
   EXPECT_EQ(h.G.PlayerX, kStartX - 1);
   EXPECT_EQ(h.G.PlayerY, 99);
 
@@ -235,7 +244,7 @@ TEST_F(Turn, DiagonalStepPassesBetweenWallsAndColumnsWrap) {
     h.G.PlayerX = kStartX - 3 + c.column;
     h.G.Map[c.target][100] = c.wall ? 0 : 2;
     h.Key(c.key);
-    EXPECT_EQ(h.G.TurnResult, c.wall ? -1 : 1);
+    EXPECT_EQ(h.G.TurnResult, c.wall ? TurnResults::NoTurn : TurnResults::Acted);
     EXPECT_EQ(h.G.PlayerX % kMapColumns, c.wall ? c.column : c.target);
   }
 }
