@@ -12,12 +12,12 @@
 #include <string>
 
 #include "FuzzScratch.h"
-#include "GameRules.h"
 #include "core/Game.h"
 #include "platform/FreeTypeGlyphs.h"
 #include "platform/VirtualKeys.h"
 #include "platform/headless/Headless.h"
 #include "records/Records.h"
+#include "support/GameRules.h"
 
 namespace {
 

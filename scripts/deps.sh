@@ -7,8 +7,8 @@ play=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig
       libstb-dev fonts-ipafont-gothic)
 # The window tests need the X server's core fonts for SDL's message box (xfonts-base) and xset
 # for Num Lock (x11-xserver-utils); llvm gives the sanitizers and fuzzers their source lines;
-# lintian and appstream judge the package.
-test=("${play[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang
+# lintian and appstream judge the package; clang-format keeps the one layout.
+test=("${play[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
       libclang-rt-14-dev llvm xvfb xfonts-base x11-xserver-utils xdotool imagemagick x11-utils
       dpkg-dev file desktop-file-utils lintian appstream)
 web=("${play[@]}" fontconfig emscripten fonttools python3-brotli)

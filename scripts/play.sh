@@ -4,8 +4,9 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 bash "$src/scripts/deps.sh" play
-cmake -S "$src" -B "$src/build/play" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKYU_TESTS=OFF >/dev/null
-cmake --build "$src/build/play" --target kyu
+cd "$src"
+cmake --preset play >/dev/null
+cmake --build --preset play
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "キュー: 画面が見つかりません（DISPLAY が設定されていません）。デスクトップの端末から起動してください。" >&2

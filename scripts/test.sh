@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit and headless screen tests, the real window under
-# Xvfb, the install and the Debian package, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a bounded fuzz run of each file decoder. Stops at the first
-# failure.
+# Builds everything and runs every test: the sources' layout, unit and headless screen tests,
+# the real window under Xvfb, the install and the Debian package, the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run of the sheet, the ranking
+# file and the game itself, and the browser version. Stops at the first failure.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
@@ -26,31 +26,32 @@ if [ -z "${DISPLAY:-}" ]; then
   xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $DISPLAY" >&2; exit 1; }
 fi
 
+step "layout of the sources (clang-format)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 step "release build"
-cmake -S . -B build/release -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/release -j "$jobs"
+cmake --preset release
+cmake --build --preset release -j "$jobs"
 
 step "unit and headless tests"
-ctest --test-dir build/release -LE 'window|install' --output-on-failure -j "$jobs"
+ctest --preset release -LE 'window|install' -j "$jobs"
 
 step "real window tests (Xvfb $DISPLAY)"
-ctest --test-dir build/release -L window --output-on-failure
+ctest --preset release -L window
 
 step "install: a staging install, and the Debian package installed, played and removed"
-ctest --test-dir build/release -L install --output-on-failure
+ctest --preset release -L install
 
 step "sanitizer build"
-cmake -S . -B build/asan -G Ninja -DKYU_WERROR=ON -DKYU_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/asan -j "$jobs"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
 
 step "unit and headless tests under ASan and UBSan"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan -L unit --output-on-failure -j "$jobs"
+ctest --preset asan -L unit -j "$jobs"
 
 step "fuzz build"
-cmake -S . -B build/fuzz -G Ninja -DKYU_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build build/fuzz -j "$jobs"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
 
 for name in bmp records game; do
   step "fuzz $name for ${fuzz_seconds}s"

@@ -14,8 +14,7 @@ cache=$(em-config CACHE 2>/dev/null || true)
 if [ -z "$cache" ] || [ ! -w "$cache" ]; then export EM_CACHE=$out/em-cache; fi
 
 echo "=== the program (emscripten) ==="
-emcmake cmake -S "$src" -B "$out/wasm" -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out/wasm" --target kyu_web
+(cd "$src" && cmake --preset web >/dev/null && cmake --build --preset web)
 
 sheet=$src/data
 if [ ! -f "$sheet/gra.bmp" ] || [ ! -f "$sheet/data.dat" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Tests the browser version: builds the page, then runs the browser's key table test, the
-# end-to-end test in Debian's Chromium and the frames of a scripted session against the
-# headless back end. Installs what it needs first; stops at the first failure.
+# Tests the browser version: builds the page, then runs the end-to-end test in Debian's
+# Chromium and the frames of a scripted session against the headless back end (the key
+# table's test runs with the unit tests). Installs what it needs first; stops at the first failure.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=$src/build/web
@@ -15,10 +15,7 @@ bash web/build.sh
 
 step "native helpers"
 cmake -S web/host -B "$out/host" -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out/host" --target kyu-frames web_keys_test
-
-step "key table"
-ctest --test-dir "$out/host" --output-on-failure
+cmake --build "$out/host" --target kyu-frames
 
 step "headless frames of the scripted session"
 rm -rf "$out/frames"

@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
-#include "core/EnemyPass.h"
 #include "core/EndOfRun.h"
+#include "core/EnemyPass.h"
 #include "core/FrameTick.h"
 #include "core/KeyTable.h"
 #include "core/NewGame.h"

@@ -5,6 +5,8 @@
 
 int32_t DecodeKey(uint16_t key) {
   // The three blocks, each in keypad layout: cursor keys, the keypad, the JIS letter square.
+  // One row a direction, as the keys lie.
+  // clang-format off
   switch (key) {
     case VK::End: case VK::Numpad0 + 1: case VK::OemPeriod: return Commands::DownLeft;
     case VK::Down: case VK::Numpad0 + 2: case VK::Oem2: return Commands::Down;
@@ -17,4 +19,5 @@ int32_t DecodeKey(uint16_t key) {
     case VK::Prior: case VK::Numpad0 + 9: case VK::Oem3: return Commands::UpRight;
     default: return Commands::Nothing;
   }
+  // clang-format on
 }

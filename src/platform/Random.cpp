@@ -1,8 +1,8 @@
+#include "platform/Random.h"
+
 #include <unistd.h>
 
 #include <chrono>
-
-#include "platform/Random.h"
 
 void RandomGenerator::Randomize() {
   const auto now = std::chrono::system_clock::now().time_since_epoch().count();

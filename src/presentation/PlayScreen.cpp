@@ -22,9 +22,9 @@ void DrawTerrain(const Game& g, int i, int j) {
 // enemy standing there.
 void DrawCell(const Game& g, int i, int j) {
   DrawTerrain(g, i, j);
-  if (g.Stamina > 0 && i == 6 && j == 6)
+  if (g.Stamina > 0 && i == kPlayerCell && j == kPlayerCell)
     DrawSprite(*g.Canvas, 192, 192, g.Gfx->Tiles[g.AnimFrame + 6], g.Gfx->Tiles[g.AnimFrame + 4]);
-  if (g.Enemies[i + 1][j + 1] > 0)
+  if (ViewEnemy(g, i, j) > 0)
     DrawSprite(*g.Canvas, 32 * i, 32 * j, g.Gfx->Tiles[g.AnimFrame + 7],
                g.Gfx->Tiles[g.AnimFrame + 5]);
 }

@@ -11,8 +11,8 @@ void DrawSprite(TCanvas& window, int x, int y, const TBitmap& mask, const TBitma
   window.CopyMode = SRCCOPY;
 }
 
-void ShowBanner(TCanvas& window, TBitmap& banner, std::string_view text, int height,
-                TColor colour, int x, int y) {
+void ShowBanner(TCanvas& window, TBitmap& banner, std::string_view text, int height, TColor colour,
+                int x, int y) {
   TCanvas& b = banner.Canvas;
   // The whole bitmap takes the pass's background first, so only the glyphs reach the window.
   b.Font.Height = height;

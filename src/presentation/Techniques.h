@@ -9,8 +9,8 @@
 void DrawSprite(TCanvas& window, int x, int y, const TBitmap& mask, const TBitmap& picture);
 
 // `text` in `colour` with a black outline two pixels wide, laid over what the window shows.
-void ShowBanner(TCanvas& window, TBitmap& banner, std::string_view text, int height,
-                TColor colour, int x, int y);
+void ShowBanner(TCanvas& window, TBitmap& banner, std::string_view text, int height, TColor colour,
+                int x, int y);
 
 // One line whose parts differ in colour: each later text is a prefix of the one before.
 struct TextLayer {
@@ -30,11 +30,11 @@ class FormattedTime {
   std::string_view Minutes() const { return {buf_, minutesEnd_}; }
   std::string_view Seconds() const { return {buf_ + secondsAt_, secondsEnd_ - secondsAt_}; }
   std::string_view Hundredths() const { return {buf_ + hundredthsAt_, fullEnd_ - hundredthsAt_}; }
-  std::string_view FullTime() const { return {buf_, fullEnd_}; }         // M 分 SS 秒 HH
+  std::string_view FullTime() const { return {buf_, fullEnd_}; }            // M 分 SS 秒 HH
   std::string_view UpToSeconds() const { return {buf_, upToSecondsEnd_}; }  // M 分 SS 秒
-  std::string_view MinutesSeconds() const { return {buf_, secondsEnd_}; }  // M 分 SS
-  std::string_view MinutesUnit() const { return {buf_, minutesUnitEnd_}; }    // M 分
-  std::string_view ClockLine() const { return {clock_, clockEnd_}; }        // M 分 SS 秒, 2 blanks
+  std::string_view MinutesSeconds() const { return {buf_, secondsEnd_}; }   // M 分 SS
+  std::string_view MinutesUnit() const { return {buf_, minutesUnitEnd_}; }  // M 分
+  std::string_view ClockLine() const { return {clock_, clockEnd_}; }  // M 分 SS 秒, 2 blanks
 
  private:
   char buf_[64];

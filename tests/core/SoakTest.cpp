@@ -7,6 +7,7 @@
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
 #include "platform/headless/Headless.h"
+#include "support/GameRules.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -24,22 +25,6 @@ constexpr uint16_t kTurnKeys[3][9] = {
 
 uint16_t TurnKey(int block, int32_t command) {
   return kTurnKeys[block][command - Commands::DownLeft];
-}
-
-// The first rule of a turn that the state breaks, or null.
-const char* Broken(const Game& g) {
-  for (int a = 0; a < 15; ++a)
-    for (int b = 0; b < 15; ++b) {
-      const bool ring = a == 0 || a == 14 || b == 0 || b == 14;
-      if (ring && g.Enemies[a][b] != 0) return "an enemy left in the ring";
-      if (g.Enemies[a][b] < 0) return "a negative strength";
-      if (g.MovedFlags[a][b] != 0) return "a moved mark left";
-    }
-  if (g.Enemies[kPlayerCell + 1][kPlayerCell + 1] != 0) return "an enemy on the player's cell";
-  if (g.Phase == Phases::NotStarted) return nullptr;
-  if (g.PlayerY < kGoalRow || g.PlayerY > kStartRow) return "row outside 6..256";
-  if (g.Stamina < 0 || g.Stamina > kMaxStamina) return "stamina outside 0..50";
-  return nullptr;
 }
 
 // On the title the way to the level wanted, now and then the ranking, then a start. In a run mostly
@@ -87,7 +72,7 @@ TEST_P(Soak, RandomKeysAndTicksKeepTheRulesOfATurn) {
     const uint16_t key = PickKey(g, dice, level);
     const int32_t scene = g.Scene;
     h.Key(key);
-    if (const char* rule = Broken(g)) {
+    if (const char* rule = BrokenTurnRule(g)) {
       FAIL() << rule << " after key press " << n << " (key " << key << ", scene " << scene << ")";
     }
     if (scene == Scenes::Title && g.Scene == Scenes::Run) {

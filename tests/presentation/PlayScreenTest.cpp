@@ -71,14 +71,14 @@ TEST_F(PlayScreen, StaminaBarForFullHalfAndNone) {
 
 TEST_F(PlayScreen, TextsOfThePanel) {
   const int height20 = 20;
-  EXPECT_GT(Count(446, 40, 40, height20, Color::Aqua), 20);     // 体力
-  EXPECT_GT(Count(486, 40, 40, height20, Color::White), 10);    // 50
-  EXPECT_GT(Count(446, 105, 40, height20, Color::Aqua), 20);    // あと
-  EXPECT_GT(Count(486, 105, 30, height20, Color::White), 10);   // 250
-  EXPECT_GT(Count(446, 170, 60, height20, Color::Aqua), 20);    // タイム
-  EXPECT_GT(Count(461, 370, 60, height20, Color::Aqua), 20);    // レベル
-  EXPECT_GT(Count(523, 370, 20, height20, Color::White), 5);    // 5
-  EXPECT_GT(Count(460, 277, 98, 98, Color::LightGray), 300);    // Ｑ
+  EXPECT_GT(Count(446, 40, 40, height20, Color::Aqua), 20);    // 体力
+  EXPECT_GT(Count(486, 40, 40, height20, Color::White), 10);   // 50
+  EXPECT_GT(Count(446, 105, 40, height20, Color::Aqua), 20);   // あと
+  EXPECT_GT(Count(486, 105, 30, height20, Color::White), 10);  // 250
+  EXPECT_GT(Count(446, 170, 60, height20, Color::Aqua), 20);   // タイム
+  EXPECT_GT(Count(461, 370, 60, height20, Color::Aqua), 20);   // レベル
+  EXPECT_GT(Count(523, 370, 20, height20, Color::White), 5);   // 5
+  EXPECT_GT(Count(460, 277, 98, 98, Color::LightGray), 300);   // Ｑ
   // The clock's zero form: white numbers, aqua units.
   EXPECT_GT(Count(446, 195, 12, height20, Color::White), 5);
   EXPECT_GT(Count(446, 195, 110, height20, Color::Aqua), 20);
@@ -122,8 +122,8 @@ TEST_F(PlayScreen, PlayerAbsentAtStaminaZeroAndFiguresByFrame) {
 }
 
 TEST_F(PlayScreen, BumpFrameAroundTheStruckCellOnRepaint) {
-  h.G.TurnResult = 0;
-  h.G.Command = 9;
+  h.G.TurnResult = TurnResults::Blow;
+  h.G.Command = Commands::UpRight;
   h.G.BumpColor = Color::Red;
   h.Paint();
   for (int k = 224; k < 256; ++k) {
@@ -133,7 +133,7 @@ TEST_F(PlayScreen, BumpFrameAroundTheStruckCellOnRepaint) {
     EXPECT_EQ(h.Pixel(255, k - 64), Color::Red);
   }
   EXPECT_NE(h.Pixel(225, 161), Color::Red);
-  h.G.TurnResult = 1;
+  h.G.TurnResult = TurnResults::Acted;
   h.Paint();
   EXPECT_NE(h.Pixel(224, 160), Color::Red);
 }

@@ -97,6 +97,5 @@ TEST_F(TitleScreen, RepaintGivesTheSamePicture) {
   h.Window.Rectangle(0, 0, 576, 416);
   h.Paint();
   for (int y = 0; y < 416; ++y)
-    for (int x = 0; x < 576; ++x)
-      ASSERT_EQ(h.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
+    for (int x = 0; x < 576; ++x) ASSERT_EQ(h.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
 }

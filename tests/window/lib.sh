@@ -89,37 +89,14 @@ StartBareDisplay() {
   ! command -v zenity >/dev/null || Fail "zenity is installed: SDL's box would not fail"
 }
 
-# A sheet with the layout the game expects, used while the shipped one is not built yet:
-# blue terrain, the enemy figure a yellow square on black inside a white mask's black square.
-WriteFallbackSheet() {
-  convert -size 576x448 xc:'#3060a0' \
-    -fill black -draw 'rectangle 160,0 191,31' -fill '#ffcc00' -draw 'rectangle 168,8 183,23' \
-    -fill white -draw 'rectangle 224,0 255,31' -fill black -draw 'rectangle 232,8 247,23' \
-    BMP3:"$1"
-}
-
-# An empty ranking: 20 zero times, then 20 levels of -1.
-WriteEmptyRanking() {
-  {
-    head -c 80 /dev/zero
-    head -c 80 /dev/zero | tr '\0' '\377'
-  } >"$1"
-}
+# The game's files: the shipped ones, or stand-ins while they are not built.
+# shellcheck source=tests/support/game_files.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/game_files.sh"
 
 # The game's directory with both files beside it.
 SeedFiles() {
   GAME_DIR="$WORK/game"
-  mkdir -p "$GAME_DIR"
-  if [ -f "$DATA_DIR/gra.bmp" ]; then
-    cp "$DATA_DIR/gra.bmp" "$GAME_DIR/"
-  else
-    WriteFallbackSheet "$GAME_DIR/gra.bmp"
-  fi
-  if [ -f "$DATA_DIR/data.dat" ]; then
-    cp "$DATA_DIR/data.dat" "$GAME_DIR/"
-  else
-    WriteEmptyRanking "$GAME_DIR/data.dat"
-  fi
+  SeedGameDir "$GAME_DIR" "$DATA_DIR" || Fail "could not seed the game's files in $GAME_DIR"
 }
 
 StartGame() {

@@ -201,9 +201,10 @@ int32_t StepTowardGoal(const Game& g) {
 
 // What a careful player does next: strike a neighbour, rest when worn, else climb.
 int32_t NextCommand(const Game& g) {
-  for (int32_t c : {8, 7, 9, 4, 6, 1, 3, 2})
-    if (g.Enemies[7 + CommandDx(c)][7 + CommandDy(c)] > 0) return c;
-  if (g.Stamina < 20) return 5;
+  for (int32_t c : {Commands::Up, Commands::UpLeft, Commands::UpRight, Commands::Left,
+                    Commands::Right, Commands::DownLeft, Commands::DownRight, Commands::Down})
+    if (ViewEnemy(g, kPlayerCell + CommandDx(c), kPlayerCell + CommandDy(c)) > 0) return c;
+  if (g.Stamina < 20) return Commands::Rest;
   return StepTowardGoal(g);
 }
 

@@ -221,8 +221,7 @@ void SdlApp::WaitForEvents(int timeoutMs, int extraFd) {
   }
   // No connection to wait on (not X11): the signals and `extraFd` still wake the sleep, and
   // SDL's events are looked at every 50 ms.
-  Sleep(fds + 1, extraFd >= 0 ? 1 : 0, timeoutMs < 0 || timeoutMs > 50 ? 50 : timeoutMs,
-        waitMask_);
+  Sleep(fds + 1, extraFd >= 0 ? 1 : 0, timeoutMs < 0 || timeoutMs > 50 ? 50 : timeoutMs, waitMask_);
 }
 
 template <class Handler>

@@ -1,6 +1,9 @@
 #pragma once
 #include "core/Game.h"
 
+// The rules every state must keep, checked after each event by the soak test and the game
+// fuzzer.
+
 // The first rule of a turn that the state breaks, or null: the enemy grid's ring empty, no
 // negative strength, no moved mark left, the player's cell free, and in a run the row within
 // 6..256 and stamina within 0..50.
@@ -12,8 +15,8 @@ inline const char* BrokenTurnRule(const Game& g) {
       if (g.Enemies[a][b] < 0) return "a negative strength";
       if (g.MovedFlags[a][b] != 0) return "a moved mark left";
     }
-  if (g.Enemies[7][7] != 0) return "an enemy on the player's cell";
-  if (g.Phase == 0) return nullptr;  // no run yet
+  if (g.Enemies[kPlayerCell + 1][kPlayerCell + 1] != 0) return "an enemy on the player's cell";
+  if (g.Phase == Phases::NotStarted) return nullptr;
   if (g.PlayerY < kGoalRow || g.PlayerY > kStartRow) return "row outside 6..256";
   if (g.Stamina < 0 || g.Stamina > kMaxStamina) return "stamina outside 0..50";
   return nullptr;
