@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "core/Game.h"
 #include "core/NewGame.h"
-#include "platform/FreeTypeGlyphs.h"
+#include "fonts/FreeTypeGlyphs.h"
 #include "platform/Random.h"
+#include "state/Game.h"
 
 // The floor: the 700000 copy steps' three draws alone, with no copy.
 static void BM_CopyStepDrawsAlone(benchmark::State& state) {

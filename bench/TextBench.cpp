@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fonts/FreeTypeGlyphs.h"
 #include "platform/Canvas.h"
-#include "platform/FreeTypeGlyphs.h"
 
 namespace {
 

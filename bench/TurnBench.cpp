@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "RunFixture.h"
-#include "core/Game.h"
 #include "platform/VirtualKeys.h"
 #include "presentation/Techniques.h"
+#include "state/Game.h"
+#include "support/ScreenFace.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ struct TwentyEnemies {
     g.PlayerY = 128;
     g.Stamina = 40;
   }
-  TimedRun run;  // the tests' run: its own directory and files, past the countdown
+  // The tests' run: its own directory and files, past the countdown, with the real face, whose
+  // glyphs the status texts blend.
+  TimedRun run{5, ScreenFace()};
   HeadlessGame& h = run.h;
   int32_t enemies[15][15];
 };

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "FuzzScratch.h"
-#include "core/Game.h"
-#include "platform/FreeTypeGlyphs.h"
+#include "backends/headless/Headless.h"
+#include "fonts/FreeTypeGlyphs.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
 #include "records/Records.h"
+#include "state/Game.h"
 #include "support/GameRules.h"
 
 namespace {
@@ -85,7 +85,7 @@ GamePlay PlayGame(const uint8_t* data, size_t size) {
 
   const int level = 1 + (data[0] & 15) % 10;
   const bool nearGoal = (data[0] & 16) != 0;
-  HeadlessGame h(&glyphs);
+  HeadlessGame h(glyphs);
   if (!h.Create(uint64_t{data[1]} | uint64_t{data[2]} << 8)) Broke("the game did not start", 0);
   Game& g = h.G;
   for (size_t i = 3; i < size && !h.Terminated; ++i) {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "FuzzScratch.h"
-#include "core/Game.h"
+#include "fonts/FreeTypeGlyphs.h"
 #include "platform/FileError.h"
-#include "platform/FreeTypeGlyphs.h"
 #include "presentation/RankingScreen.h"
 #include "records/Records.h"
+#include "state/Game.h"
 
 namespace {
 

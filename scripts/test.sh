@@ -36,6 +36,12 @@ cmake --build --preset release -j "$jobs"
 step "unit and headless tests"
 ctest --preset release -LE 'window|install' -j "$jobs"
 
+step "the rules' tests on a machine without fonts"
+no_fonts=$(mktemp)
+printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$no_fonts"
+FONTCONFIG_FILE=$no_fonts ctest --preset release -L rules -j "$jobs"
+rm -f "$no_fonts"
+
 step "real window tests (Xvfb $DISPLAY)"
 ctest --preset release -L window
 
@@ -47,7 +53,7 @@ cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 
 step "unit and headless tests under ASan and UBSan"
-ctest --preset asan -L unit -j "$jobs"
+ctest --preset asan -L 'unit|rules' -j "$jobs"
 
 step "fuzz build"
 cmake --preset fuzz

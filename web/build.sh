@@ -41,7 +41,7 @@ mkdir -p "$site"
   echo
   cat /usr/share/doc/fonts-ipafont-gothic/copyright
 } > "$site/kyu-gothic-LICENSE.txt"
-cp "$src/web/index.html" "$out/wasm/src/platform/web/kyu.js" "$out/wasm/src/platform/web/kyu.wasm" \
+cp "$src/web/index.html" "$out/wasm/src/backends/web/kyu.js" "$out/wasm/src/backends/web/kyu.wasm" \
   "$sheet/gra.bmp" "$sheet/data.dat" "$site/"
 for f in index.html kyu.js kyu.wasm gra.bmp; do gzip -9 -n -k "$site/$f"; done
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/Game.h"
+#include "state/Game.h"
 
 void GameOver(Game& g, bool redrawBand);
 void ReachGoal(Game& g);

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Game.h"
+#include "state/Game.h"
 
 // Every enemy acts once: a hit when next to the player, else a step toward the player.
 void EnemyPass(Game& g);

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/Game.h"
 #include "presentation/Graphics.h"
+#include "state/Game.h"
 
 class GlyphSource;
 

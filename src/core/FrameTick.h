@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Game.h"
+#include "state/Game.h"
 
 // The timed parts of a tick in a run: the clock while timed, the countdown before.
 void ClockStep(Game& g);

@@ -1,7 +1,7 @@
 #include "core/KeyTable.h"
 
-#include "core/Game.h"
 #include "platform/VirtualKeys.h"
+#include "state/Game.h"
 
 int32_t DecodeKey(uint16_t key) {
   // The three blocks, each in keypad layout: cursor keys, the keypad, the JIS letter square.

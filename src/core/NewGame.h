@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Game.h"
+#include "state/Game.h"
 
 // Starts a run: the play frame, a new strip, the run state at its start values.
 void NewGame(Game& g);

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Game.h"
+#include "state/Game.h"
 
 // The player's half of a turn: the gate, then a step, a rest or a blow, then the clean-up.
 void PlayerTurn(Game& g);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "Canvas.h"
+#include "platform/Canvas.h"
 
 // Upper bounds a BMP must respect before it is decoded, so a hostile header cannot make us
 // allocate without limit.

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Colors.h"
+#include "platform/Colors.h"
 
 struct Glyph;
 class GlyphSource;

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Game.h"
+#include "state/Game.h"
 
 // The nine cells around the player, keypad layout, for the frame around a struck cell.
 void FillDirFrames(Game& g);

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Game.h"
+#include "state/Game.h"
 
 // The twenty places with their levels and times, place LastRank in red.
 void DrawRanking(const Game& g);

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Game.h"
+#include "state/Game.h"
 
 void DrawTitle(const Game& g);
 void DrawLevelIcons(const Game& g);

@@ -3,8 +3,8 @@
 #include <tuple>
 #include <vector>
 
+#include "backends/headless/Headless.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
 #include "presentation/Graphics.h"
 #include "presentation/PlayScreen.h"
 #include "presentation/Techniques.h"
@@ -24,7 +24,7 @@ struct Countdown : ::testing::Test {
     return {h.Window.Pixels(), h.Window.Pixels() + 576 * 416};
   }
   ScratchDir dir;
-  HeadlessGame h;
+  HeadlessGame h{BlockGlyphs()};
 };
 
 TColor TileUnder(const Game& g, int i, int j) {
@@ -120,7 +120,7 @@ TEST_F(Countdown, RepaintDuringTheCountdownShowsThePlayScreenWithoutTheDigit) {
 TEST(Waits, GameOverAndGoalLastExactlyTheirTicks) {
   ScratchDir dir;
   SeedGameFiles(dir);
-  HeadlessGame h;
+  HeadlessGame h{BlockGlyphs()};
   ASSERT_TRUE(h.Create(2));
   h.Tick();
   for (auto [scene, ticks, next] : {std::tuple{-4, 100, 100}, std::tuple{-3, 150, -2}}) {

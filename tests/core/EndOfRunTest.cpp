@@ -106,7 +106,7 @@ struct FreshRun {
     return {h.Window.Pixels(), h.Window.Pixels() + 576 * 416};
   }
   ScratchDir dir;
-  HeadlessGame h;
+  HeadlessGame h{BlockGlyphs()};
 };
 
 // The look of view cell (i, j) as the state says: the figure colour at its middle, or the

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/Game.h"
 #include "core/KeyTable.h"
 #include "platform/VirtualKeys.h"
+#include "state/Game.h"
 
 TEST(KeyTable, ThreeBlocksInKeypadLayout) {
   struct Row {

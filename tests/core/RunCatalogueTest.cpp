@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Game.h"
-#include "platform/Glyphs.h"
+#include "backends/headless/Headless.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
+#include "state/Game.h"
 #include "support/TestSupport.h"
 
 // Whole runs played through the form from the title to the screen that follows their end, one
@@ -20,25 +19,6 @@
 // the rules do and which screen the player is shown stay the same while the code moves around.
 
 namespace {
-
-// Every character a solid block half as wide as the cell is tall: texts take space as they do
-// with a real face, and no font is needed.
-class BlockGlyphs : public GlyphSource {
- public:
-  const Glyph& GetGlyph(char32_t, int cellHeight) override {
-    auto [it, added] = glyphs_.try_emplace(cellHeight);
-    if (added) {
-      Glyph& g = it->second;
-      g.Advance = g.Width = cellHeight / 2;
-      g.Height = cellHeight;
-      g.Coverage.assign(static_cast<size_t>(g.Width * g.Height), 255);
-    }
-    return it->second;
-  }
-
- private:
-  std::map<int, Glyph> glyphs_;
-};
 
 // The key script's own dice (splitmix64), apart from the game's generator.
 class Dice {
@@ -357,8 +337,7 @@ class Player {
   int waited_ = 0;
   std::vector<int> ways_;  // [column * kMapRows + row]: steps to row 6, -1 where there is no way
   ScratchDir dir_;
-  BlockGlyphs glyphs_;
-  HeadlessGame h_{&glyphs_};
+  HeadlessGame h_{BlockGlyphs()};
 };
 
 std::vector<Session> Sessions() {

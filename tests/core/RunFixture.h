@@ -5,10 +5,10 @@
 #include <cstring>
 #include <deque>
 
-#include "core/Game.h"
+#include "backends/headless/Headless.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
+#include "state/Game.h"
 #include "support/TestSupport.h"
 
 // The reals a turn draws, as the test decides them: the queued ones first, then Fallback.
@@ -31,9 +31,10 @@ class ScriptedDraws : public RandomScript {
 };
 
 // A timed run on the headless form, past its countdown, with a scripted generator. Reset
-// turns it into a plain strip so that each case can place its walls and enemies.
+// turns it into a plain strip so that each case can place its walls and enemies. The texts are
+// drawn with `glyphs`: blocks for the rules, a real face to time the drawing.
 struct TimedRun {
-  explicit TimedRun(uint64_t seed = 5) {
+  explicit TimedRun(uint64_t seed = 5, GlyphSource& glyphs = BlockGlyphs()) : h(glyphs) {
     SeedGameFiles(dir);
     EXPECT_TRUE(h.Create(seed));
     h.Tick();

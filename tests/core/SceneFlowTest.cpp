@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "backends/headless/Headless.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -17,7 +17,7 @@ struct TitleFixture : ::testing::Test {
     h.Window.TakeDrawn();
   }
   ScratchDir dir;
-  HeadlessGame h;
+  HeadlessGame h{BlockGlyphs()};
 };
 
 enum class Event { Key, Tick, Paint };
@@ -98,7 +98,7 @@ TEST_F(SceneFlow, EachSceneAnswersEachEvent) {
     SCOPED_TRACE(c.what);
     ScratchDir caseDir;
     SeedGameFiles(caseDir);
-    HeadlessGame game;
+    HeadlessGame game{BlockGlyphs()};
     ASSERT_TRUE(game.Create(3));
     game.Tick();
     PutInScene(game, c);
@@ -117,7 +117,7 @@ TEST_F(SceneFlow, EachSceneAnswersEachEvent) {
 TEST_F(SceneFlow, StartUpLeavesLevelFiveAndDrawsNothingBeforeTheFirstTick) {
   ScratchDir caseDir;
   SeedGameFiles(caseDir);
-  HeadlessGame game;
+  HeadlessGame game{BlockGlyphs()};
   ASSERT_TRUE(game.Create(1));
   EXPECT_EQ(game.G.Scene, Scenes::TitleDue);
   EXPECT_EQ(game.G.Level, 5);
@@ -155,7 +155,7 @@ TEST_F(SceneFlow, LevelStaysWithinOneToTen) {
 TEST(SceneFlowErrors, MissingSheetStopsStartUpWithItsName) {
   ScratchDir dir;
   WriteEmptyRanking(dir.File("data.dat"));
-  HeadlessGame game;
+  HeadlessGame game{BlockGlyphs()};
   EXPECT_FALSE(game.Create(1));
   ASSERT_EQ(game.Errors.size(), 1u);
   EXPECT_NE(game.Errors[0].find("gra.bmp"), std::string::npos);
@@ -166,7 +166,7 @@ TEST(SceneFlowErrors, MissingSheetStopsStartUpWithItsName) {
 TEST(SceneFlowErrors, MissingRankingIsReportedAndStartUpCompletes) {
   ScratchDir dir;
   WriteTestSheet(dir.File("gra.bmp"));
-  HeadlessGame game;
+  HeadlessGame game{BlockGlyphs()};
   EXPECT_TRUE(game.Create(1));
   ASSERT_EQ(game.Errors.size(), 1u);
   EXPECT_EQ(game.Errors[0], "ファイルが見つかりません");

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "core/Game.h"
+#include "backends/headless/Headless.h"
 #include "core/PlayerTurn.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
+#include "state/Game.h"
 #include "support/GameRules.h"
 #include "support/TestSupport.h"
 
@@ -59,7 +59,7 @@ class Soak : public ::testing::TestWithParam<int> {};
 TEST_P(Soak, RandomKeysAndTicksKeepTheRulesOfATurn) {
   ScratchDir dir;
   SeedGameFiles(dir);
-  HeadlessGame h;
+  HeadlessGame h{BlockGlyphs()};
   ASSERT_TRUE(h.Create(2024 + GetParam()));
   RandomGenerator dice;
   dice.Seed(77 + GetParam());

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fonts/FreeTypeGlyphs.h"
 #include "platform/FileError.h"
-#include "platform/FreeTypeGlyphs.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "backends/headless/Headless.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
 #include "presentation/PlayScreen.h"
+#include "support/ScreenFace.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct PlayScreen : ::testing::Test {
     h.Paint();
   }
   ScratchDir dir;
-  HeadlessGame h;
+  HeadlessGame h{ScreenFace()};
 };
 
 }  // namespace

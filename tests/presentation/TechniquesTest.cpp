@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/FreeTypeGlyphs.h"
+#include "fonts/FreeTypeGlyphs.h"
 #include "presentation/Techniques.h"
 
 TEST(FormatTime, TextsAndLines) {

@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "backends/headless/Headless.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
+#include "support/ScreenFace.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -42,7 +43,7 @@ struct TitleScreen : ::testing::Test {
   }
 
   ScratchDir dir;
-  HeadlessGame h;
+  HeadlessGame h{ScreenFace()};
 };
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/Headless.h"
 #include "platform/Colors.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
+#include "support/ScreenFace.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -124,7 +125,7 @@ struct RankingFixture : ::testing::Test {
   }
 
   ScratchDir dir;
-  HeadlessGame h;
+  HeadlessGame h{ScreenFace()};
 };
 
 using RankingScreen = RankingFixture;
@@ -245,7 +246,7 @@ TEST(RankingAtStartUp, UnreadableFilesAreReportedAndTheGameStarts) {
       WriteFileBytes(dir.File("data.dat"), c.Bytes);
     else
       std::remove(dir.File("data.dat").c_str());
-    HeadlessGame h;
+    HeadlessGame h{ScreenFace()};
     h.Create(7);
     EXPECT_EQ(h.Errors, std::vector<std::string>{c.Message});
     EXPECT_EQ(h.G.Level, 5);

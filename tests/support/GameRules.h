@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Game.h"
+#include "state/Game.h"
 
 // The rules every state must keep, checked after each event by the soak test and the game
 // fuzzer.

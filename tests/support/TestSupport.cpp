@@ -7,9 +7,37 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/BmpFile.h"
 #include "platform/Canvas.h"
+#include "platform/Glyphs.h"
+
+namespace {
+
+class Blocks : public GlyphSource {
+ public:
+  const Glyph& GetGlyph(char32_t, int cellHeight) override {
+    auto [it, added] = glyphs_.try_emplace(cellHeight);
+    if (added) {
+      Glyph& g = it->second;
+      g.Advance = g.Width = cellHeight / 2;
+      g.Height = cellHeight;
+      g.Coverage.assign(static_cast<size_t>(g.Width * g.Height), 255);
+    }
+    return it->second;
+  }
+
+ private:
+  std::map<int, Glyph> glyphs_;
+};
+
+}  // namespace
+
+GlyphSource& BlockGlyphs() {
+  static Blocks blocks;
+  return blocks;
+}
 
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "kyu-test-XXXXXX").string();

@@ -4,6 +4,12 @@
 
 #include "platform/Colors.h"
 
+class GlyphSource;
+
+// Glyphs for the tests of the rules, which need no font: every character a solid block half
+// as wide as the cell is tall, so texts take room as with a real face. One for the program.
+GlyphSource& BlockGlyphs();
+
 // A fresh directory under the system's temporary folder, current while the object lives and
 // removed with everything in it afterwards.
 class ScratchDir {

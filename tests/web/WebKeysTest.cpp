@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/web/WebKeys.h"
+#include "backends/web/WebKeys.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/FreeTypeGlyphs.h"
-#include "platform/sdl/ErrorBox.h"
+#include "backends/sdl/ErrorBox.h"
+#include "fonts/FreeTypeGlyphs.h"
 
 namespace {
 

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Game.h"
+#include "backends/headless/Headless.h"
 #include "platform/VirtualKeys.h"
-#include "platform/headless/Headless.h"
 #include "records/Records.h"
 #include "records/RecordsCalls.h"
+#include "state/Game.h"
+#include "support/ScreenFace.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST(FailedSave, TheBoxStandsOverTheWholeGoalScreenWhichStaysAfterIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    HeadlessGame h;
+    HeadlessGame h{ScreenFace()};
     ToTwoStepsBelowTheGoal(h, dir);
     const std::string before = ReadFileBytes(dir.File("data.dat"));
     {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Canvas.h"
-#include "platform/sdl/FigureIcon.h"
+#include "platform/FigureIcon.h"
 
 namespace {
 

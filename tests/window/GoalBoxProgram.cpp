@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "backends/sdl/SdlApp.h"
 #include "core/Form.h"
 #include "core/NewGame.h"
 #include "platform/Clock.h"
-#include "platform/sdl/SdlApp.h"
 #include "presentation/PlayScreen.h"
 #include "records/RecordsCalls.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "platform/sdl/SdlKeys.h"
+#include "backends/sdl/SdlKeys.h"
 
 namespace {
 

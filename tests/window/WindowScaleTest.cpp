@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/WindowScale.h"
+#include "backends/sdl/WindowScale.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "Tiles.h"
 #include "Title.h"
 #include "Type.h"
+#include "fonts/FreeTypeGlyphs.h"
 #include "platform/BmpFile.h"
 #include "platform/Canvas.h"
-#include "platform/FreeTypeGlyphs.h"
-#include "platform/sdl/FigureIcon.h"
+#include "platform/FigureIcon.h"
 
 namespace MakeSheet {
 namespace {

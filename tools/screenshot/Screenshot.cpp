@@ -6,15 +6,17 @@
 #include <fstream>
 #include <string>
 
+#include "backends/headless/Headless.h"
+#include "fonts/FreeTypeGlyphs.h"
 #include "platform/BmpFile.h"
-#include "platform/headless/Headless.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: screenshot SEED OUT.bmp [tN|kN|p]...\n");
     return 2;
   }
-  HeadlessGame game;
+  FreeTypeGlyphs face;
+  HeadlessGame game(face);
   if (!game.Create(std::strtoull(argv[1], nullptr, 10))) {
     std::fprintf(stderr, "%s\n", game.Errors.back().c_str());
     return 1;

@@ -18,9 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backends/headless/Headless.h"
 #include "core/PlayerTurn.h"
-#include "platform/FreeTypeGlyphs.h"
-#include "platform/headless/Headless.h"
+#include "fonts/FreeTypeGlyphs.h"
 
 namespace {
 
@@ -89,9 +89,9 @@ class Session {
  public:
   Session(const std::string& fontPath, const std::string& outDir, uint64_t seed)
       : face_(fontPath), full_(face_, true), empty_(face_, false), out_(outDir) {
-    games_[0] = std::make_unique<HeadlessGame>(&face_);
-    games_[1] = std::make_unique<HeadlessGame>(&full_);
-    games_[2] = std::make_unique<HeadlessGame>(&empty_);
+    games_[0] = std::make_unique<HeadlessGame>(face_);
+    games_[1] = std::make_unique<HeadlessGame>(full_);
+    games_[2] = std::make_unique<HeadlessGame>(empty_);
     for (auto& game : games_) {
       if (!game->Create(seed)) Fail("start-up: " + game->Errors.back());
     }

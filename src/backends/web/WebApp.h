@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "backends/web/CanvasGlyphs.h"
 #include "core/Form.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
-#include "platform/web/CanvasGlyphs.h"
 
 // The browser back end: the form on a retained 576 x 416 canvas that is put on the page's
 // <canvas>, key-downs from the document as virtual-key codes, the 33 ms tick, a dialog for

@@ -1,4 +1,4 @@
-#include "platform/sdl/ErrorBox.h"
+#include "backends/sdl/ErrorBox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "FreeTypeGlyphs.h"
+#include "fonts/FreeTypeGlyphs.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FileError.h"
+#include "platform/FileError.h"
 
 namespace {
 

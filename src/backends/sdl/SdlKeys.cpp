@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlKeys.h"
+#include "backends/sdl/SdlKeys.h"
 
 #include "platform/VirtualKeys.h"
 

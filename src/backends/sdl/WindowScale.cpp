@@ -1,4 +1,4 @@
-#include "platform/sdl/WindowScale.h"
+#include "backends/sdl/WindowScale.h"
 
 #include <algorithm>
 #include <cstdint>

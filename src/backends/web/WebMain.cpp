@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/web/WebApp.h"
+#include "backends/web/WebApp.h"
 
 namespace {
 

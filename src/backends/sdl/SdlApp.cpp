@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlApp.h"
+#include "backends/sdl/SdlApp.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -18,15 +18,15 @@
 #include <cstring>
 #include <memory>
 
+#include "backends/sdl/ErrorBox.h"
+#include "backends/sdl/SdlKeys.h"
+#include "backends/sdl/WindowScale.h"
 #include "core/Form.h"
+#include "fonts/FreeTypeGlyphs.h"
 #include "platform/Clock.h"
+#include "platform/FigureIcon.h"
 #include "platform/FileError.h"
-#include "platform/FreeTypeGlyphs.h"
 #include "platform/Random.h"
-#include "platform/sdl/ErrorBox.h"
-#include "platform/sdl/FigureIcon.h"
-#include "platform/sdl/SdlKeys.h"
-#include "platform/sdl/WindowScale.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/web/CanvasGlyphs.h"
+#include "backends/web/CanvasGlyphs.h"
 
 #include <cmath>
 #include <cstddef>
 
-#include "platform/web/WebLibrary.h"
+#include "backends/web/WebLibrary.h"
 
 namespace {
 

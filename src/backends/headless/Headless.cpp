@@ -1,20 +1,9 @@
-#include "platform/headless/Headless.h"
+#include "backends/headless/Headless.h"
 
 #include "platform/FileError.h"
-#include "platform/FreeTypeGlyphs.h"
 
-namespace {
-
-GlyphSource* Pick(GlyphSource* given, std::unique_ptr<GlyphSource>& own) {
-  if (given) return given;
-  own = std::make_unique<FreeTypeGlyphs>();
-  return own.get();
-}
-
-}  // namespace
-
-HeadlessGame::HeadlessGame(GlyphSource* glyphs)
-    : Window(576, 416, Color::ButtonFace, Pick(glyphs, OwnGlyphs)),
+HeadlessGame::HeadlessGame(GlyphSource& glyphs)
+    : Window(576, 416, Color::ButtonFace, &glyphs),
       Form(Window, Window.Glyphs(), Rng, Clock, *this),
       G(Form.G) {}
 

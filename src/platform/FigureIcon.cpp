@@ -1,4 +1,4 @@
-#include "platform/sdl/FigureIcon.h"
+#include "platform/FigureIcon.h"
 
 #include <algorithm>
 

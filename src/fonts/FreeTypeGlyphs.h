@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "Glyphs.h"
+#include "platform/Glyphs.h"
 
 // Glyphs from a font face on this machine, found through fontconfig and rendered by FreeType,
 // cached by cell height and character.

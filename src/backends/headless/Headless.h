@@ -18,8 +18,8 @@ class GlyphSource;
 // it stood over in ErrorFrames, and the game goes on.
 class HeadlessGame : public AppServices {
  public:
-  // Glyphs come from `glyphs` when given, else from the machine's Japanese face.
-  explicit HeadlessGame(GlyphSource* glyphs = nullptr);
+  // The texts are drawn with `glyphs`: the machine's face for screens, anything for the rules.
+  explicit HeadlessGame(GlyphSource& glyphs);
   ~HeadlessGame() override;
 
   // Runs FormCreate in the current directory; false when it failed (the message is in Errors).
@@ -35,7 +35,6 @@ class HeadlessGame : public AppServices {
   void Terminate() override { Terminated = true; }
   void ShowError(const std::string& message) override;
 
-  std::unique_ptr<GlyphSource> OwnGlyphs;  // before Window, which is built with its glyphs
   TCanvas Window;
   ManualClock Clock;
   RandomGenerator Rng;

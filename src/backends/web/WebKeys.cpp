@@ -1,4 +1,4 @@
-#include "platform/web/WebKeys.h"
+#include "backends/web/WebKeys.h"
 
 #include "core/KeyTable.h"
 #include "platform/VirtualKeys.h"

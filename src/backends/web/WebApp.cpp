@@ -1,13 +1,13 @@
-#include "platform/web/WebApp.h"
+#include "backends/web/WebApp.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
 
+#include "backends/web/WebKeys.h"
+#include "backends/web/WebLibrary.h"
 #include "platform/FileError.h"
-#include "platform/web/WebKeys.h"
-#include "platform/web/WebLibrary.h"
 
 namespace {
 
