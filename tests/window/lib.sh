@@ -21,6 +21,14 @@ Fail() {
   exit 1
 }
 
+# Every tool the window tests drive, with the Debian package that brings it: a missing one
+# fails here by name, not later as a wait that timed out.
+for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils xdpyinfo:x11-utils import:imagemagick \
+  convert:imagemagick setsid:util-linux timeout:coreutils; do
+  command -v "${tool%%:*}" >/dev/null ||
+    Fail "${tool%%:*} is not installed (Debian's ${tool#*:}; bash scripts/deps.sh test)"
+done
+
 Cleanup() {
   # The game runs in a session of its own, so its error-box child goes with it.
   if [ -n "$KYU_PID" ] && kill -0 "$KYU_PID" 2>/dev/null; then
