@@ -20,10 +20,6 @@ namespace {
 // pixels without the outline being bent sideways or the em rounded to whole pixels.
 constexpr FT_Int32 LoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
 
-const char* const NoJapaneseFont =
-    "日本語のフォントが見つかりません。fonts-ipafont-gothic "
-    "パッケージをインストールしてください。";
-
 struct FaceFile {
   std::string Family;
   std::string Path;
@@ -132,7 +128,7 @@ struct FreeTypeGlyphs::Impl {
   Impl() {
     if (FT_Init_FreeType(&Library) != 0) {
       Library = nullptr;
-      throw FileError("フォントを描く FreeType を初期化できません。");
+      throw FileError(ErrorReason::NoFontEngine);
     }
   }
   ~Impl() {
@@ -214,16 +210,16 @@ FreeTypeGlyphs::FreeTypeGlyphs() : impl_(std::make_unique<Impl>()) {
     if (impl_->Family.empty() && impl_->Face->family_name) impl_->Family = impl_->Face->family_name;
     return;
   }
-  throw FileError(NoJapaneseFont);
+  throw FileError(ErrorReason::NoFace);
 }
 
 FreeTypeGlyphs::FreeTypeGlyphs(const std::string& path) : impl_(std::make_unique<Impl>()) {
   FT_Error error = 0;
   if (!impl_->Open(path, 0, error)) {
-    const char* reason = error == FT_Err_Cannot_Open_Resource ? "ファイルを開けません。"
-                         : error == 0 ? "拡大縮小できるフォントではありません。"
-                                      : "フォントのファイルではありません。";
-    throw FileError("フォント \"" + path + "\" を読み込めません: " + reason);
+    const ErrorReason reason = error == FT_Err_Cannot_Open_Resource ? ErrorReason::FontUnopenable
+                               : error == 0                         ? ErrorReason::NotScalable
+                                                                    : ErrorReason::NotFont;
+    throw FileError(reason, 0, "フォント \"" + path + "\"");
   }
   impl_->Family = impl_->Face->family_name ? impl_->Face->family_name : "";
 }

@@ -42,44 +42,20 @@ constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiJpeg = 4;
 constexpr uint32_t kBiPng = 5;
 
-constexpr char kNotBmp[] = "ビットマップ画像ではありません";
-constexpr char kTruncated[] = "ファイルが壊れています（途中で切れています）";
-constexpr char kCorrupt[] = "ファイルが壊れています";
-constexpr char kUnknownHeader[] = "対応していない形式のビットマップです";
-constexpr char kRle[] = "RLE 圧縮のビットマップには対応していません";
-constexpr char kEmbedded[] = "JPEG や PNG を埋め込んだビットマップには対応していません";
-constexpr char kCompression[] = "対応していない圧縮形式のビットマップです";
-constexpr char kBitCount[] = "対応していない色数のビットマップです";
-constexpr char kBitfields[] = "ファイルが壊れています（色のビット配置が正しくありません）";
-constexpr char kPlanes[] = "ファイルが壊れています（プレーン数が 1 ではありません）";
-constexpr char kZeroSize[] = "画像の幅か高さが 0 です";
-constexpr char kBadWidth[] = "ファイルが壊れています（画像の幅が負です）";
-constexpr char kTooLarge[] = "画像が大きすぎます";
-constexpr char kBadOffset[] = "ファイルが壊れています（画素データの位置が正しくありません）";
-constexpr char kNoPalette[] = "ファイルが壊れています（パレットがありません）";
-constexpr char kBadIndex[] = "ファイルが壊れています（パレットにない色番号があります）";
-constexpr char kNoMemory[] = "メモリが足りません";
-constexpr char kFileTooLarge[] = "ファイルが大きすぎます";
-constexpr char kNotPlain[] = "通常のファイルではありません";
-
-[[noreturn]] void Refuse(const std::string& name, const std::string& reason, int errorCode = 0) {
-  throw FileError(name + " を読み込めません: " + reason, errorCode);
+[[noreturn]] void Refuse(const std::string& name, ErrorReason reason, int errorCode = 0) {
+  throw FileError(reason, errorCode, name);
 }
 
-std::string SystemReason(int e) {
+// The sheet's reading of an error number where it differs from every file's.
+ErrorReason ReasonOf(int e) {
   switch (e) {
-    case ENOENT:
-    case ENOTDIR: return "ファイルが見つかりません";
-    case EACCES:
-    case EPERM: return "アクセスが拒否されました";
-    case EISDIR: return "ファイルではなくフォルダです";
-    case EIO: return "読み込み中に入出力エラーが起きました";
-    case ENAMETOOLONG: return "ファイル名が長すぎます";
-    case ELOOP: return "シンボリックリンクが循環しています";
-    case EMFILE:
-    case ENFILE: return "開いているファイルが多すぎます";
-    case ENOMEM: return kNoMemory;
-    default: return "システムエラーが起きました（エラー番号 " + std::to_string(e) + "）";
+    case ENOTDIR: return ErrorReason::NotFound;
+    case EISDIR: return ErrorReason::IsFolder;
+    case EIO: return ErrorReason::ReadFailed;
+    case ENAMETOOLONG: return ErrorReason::NameTooLong;
+    case ELOOP: return ErrorReason::LinkLoop;
+    case ENOMEM: return ErrorReason::NoMemory;
+    default: return SystemReason(e);
   }
 }
 
@@ -92,7 +68,7 @@ class ByteReader {
   size_t Pos() const { return pos_; }
   bool Has(size_t n) const { return pos_ <= data_.size() && n <= data_.size() - pos_; }
   void Need(size_t n) const {
-    if (!Has(n)) Refuse(name_, kTruncated);
+    if (!Has(n)) Refuse(name_, ErrorReason::Truncated);
   }
   void Seek(size_t pos) { pos_ = pos; }
   uint8_t U8() {
@@ -134,14 +110,14 @@ struct BmpLayout {
 
 BmpLayout ReadLayout(std::string_view data, const std::string& name) {
   ByteReader r(data, name);
-  if (!r.Has(2) || data[0] != 'B' || data[1] != 'M') Refuse(name, kNotBmp);
+  if (!r.Has(2) || data[0] != 'B' || data[1] != 'M') Refuse(name, ErrorReason::NotBmp);
   r.Seek(10);
   BmpLayout b;
   b.PixelOffset = r.U32();
   const uint32_t headerSize = r.U32();
   if (headerSize != 12 && headerSize != 40 && headerSize != 52 && headerSize != 56 &&
       headerSize != 108 && headerSize != 124) {
-    Refuse(name, kUnknownHeader);
+    Refuse(name, ErrorReason::UnknownHeader);
   }
   r.Need(headerSize - 4);
   int planes = 0;
@@ -167,25 +143,28 @@ BmpLayout ReadLayout(std::string_view data, const std::string& name) {
   }
   r.Seek(14 + headerSize);
 
-  if (b.Compression == kBiRle8 || b.Compression == kBiRle4) Refuse(name, kRle);
-  if (b.Compression == kBiJpeg || b.Compression == kBiPng) Refuse(name, kEmbedded);
-  if (b.Compression != kBiRgb && b.Compression != kBiBitfields) Refuse(name, kCompression);
+  if (b.Compression == kBiRle8 || b.Compression == kBiRle4) Refuse(name, ErrorReason::Rle);
+  if (b.Compression == kBiJpeg || b.Compression == kBiPng) Refuse(name, ErrorReason::Embedded);
+  if (b.Compression != kBiRgb && b.Compression != kBiBitfields)
+    Refuse(name, ErrorReason::Compression);
   if (b.Bits != 1 && b.Bits != 4 && b.Bits != 8 && b.Bits != 16 && b.Bits != 24 && b.Bits != 32) {
-    Refuse(name, kBitCount);
+    Refuse(name, ErrorReason::BitCount);
   }
-  if (b.Compression == kBiBitfields && b.Bits != 16 && b.Bits != 32) Refuse(name, kBitfields);
-  if (planes != 1) Refuse(name, kPlanes);
-  if (b.Width == 0 || b.Height == 0) Refuse(name, kZeroSize);
-  if (b.Width < 0) Refuse(name, kBadWidth);
+  if (b.Compression == kBiBitfields && b.Bits != 16 && b.Bits != 32)
+    Refuse(name, ErrorReason::BadMasks);
+  if (planes != 1) Refuse(name, ErrorReason::Planes);
+  if (b.Width == 0 || b.Height == 0) Refuse(name, ErrorReason::ZeroSize);
+  if (b.Width < 0) Refuse(name, ErrorReason::NegativeWidth);
   const int64_t w = b.Width;
   const int64_t h = std::abs(int64_t{b.Height});
-  if (w > kMaxBmpSide || h > kMaxBmpSide || w * h > kMaxBmpPixels) Refuse(name, kTooLarge);
+  if (w > kMaxBmpSide || h > kMaxBmpSide || w * h > kMaxBmpPixels)
+    Refuse(name, ErrorReason::TooLarge);
 
   if (headerSize == 40 && b.Compression == kBiBitfields) {
     for (uint32_t& m : b.Masks) m = r.U32();
   }
   const size_t headerEnd = r.Pos();
-  if (b.PixelOffset < headerEnd) Refuse(name, kBadOffset);
+  if (b.PixelOffset < headerEnd) Refuse(name, ErrorReason::BadPixelOffset);
   if (b.Bits <= 8) {
     // The palette runs from the headers to the pixel data; some writers keep only the
     // entries they use there without saying so in the colour count.
@@ -195,7 +174,7 @@ BmpLayout ReadLayout(std::string_view data, const std::string& name) {
     b.PaletteStart = headerEnd;
     b.PaletteEntries = std::min(declared, room);
     r.Need(b.PaletteEntries * b.PaletteEntrySize);
-    if (b.PaletteEntries == 0) Refuse(name, kNoPalette);
+    if (b.PaletteEntries == 0) Refuse(name, ErrorReason::NoPalette);
   }
 
   b.Stride = static_cast<size_t>((w * b.Bits + 31) / 32 * 4);
@@ -221,7 +200,7 @@ void CheckPaletteIndices(std::string_view data, const BmpLayout& b, const std::s
       } else {
         index = (row[x >> 3] >> (7 - (x & 7))) & 1u;
       }
-      if (index >= b.PaletteEntries) Refuse(name, kBadIndex);
+      if (index >= b.PaletteEntries) Refuse(name, ErrorReason::BadIndex);
     }
   }
 }
@@ -295,9 +274,9 @@ void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap) 
                             static_cast<int>(plain.size()), &w, &h, &channels, 3));
   if (!rgb) {
     const char* why = stbi_failure_reason();
-    if (why && std::strcmp(why, "outofmem") == 0) Refuse(name, kNoMemory);
-    if (why && std::strcmp(why, "bad masks") == 0) Refuse(name, kBitfields);
-    Refuse(name, kCorrupt);
+    if (why && std::strcmp(why, "outofmem") == 0) Refuse(name, ErrorReason::NoMemory);
+    if (why && std::strcmp(why, "bad masks") == 0) Refuse(name, ErrorReason::BadMasks);
+    Refuse(name, ErrorReason::Corrupt);
   }
 
   bitmap = TBitmap(w, h, bitmap.Canvas.Glyphs());
@@ -316,8 +295,9 @@ void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitm
     const int e = errno;
     // A socket cannot be opened at all (ENXIO): say what it is rather than the number.
     struct stat st {};
-    if (e == ENXIO && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) Refuse(name, kNotPlain);
-    Refuse(name, SystemReason(e), e);
+    if (e == ENXIO && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+      Refuse(name, ErrorReason::NotPlain);
+    Refuse(name, ReasonOf(e), e);
   }
   struct Closer {
     int Fd;
@@ -327,11 +307,11 @@ void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitm
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     const int e = errno;
-    Refuse(name, SystemReason(e), e);
+    Refuse(name, ReasonOf(e), e);
   }
-  if (S_ISDIR(st.st_mode)) Refuse(name, SystemReason(EISDIR), EISDIR);
-  if (!S_ISREG(st.st_mode)) Refuse(name, kNotPlain);
-  if (st.st_size > kMaxBmpFileBytes) Refuse(name, kFileTooLarge);
+  if (S_ISDIR(st.st_mode)) Refuse(name, ErrorReason::IsFolder, EISDIR);
+  if (!S_ISREG(st.st_mode)) Refuse(name, ErrorReason::NotPlain);
+  if (st.st_size > kMaxBmpFileBytes) Refuse(name, ErrorReason::FileTooLarge);
 
   std::string data;
   data.reserve(static_cast<size_t>(st.st_size));
@@ -341,10 +321,11 @@ void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitm
     if (n < 0) {
       if (errno == EINTR) continue;
       const int e = errno;
-      Refuse(name, SystemReason(e), e);
+      Refuse(name, ReasonOf(e), e);
     }
     if (n == 0) break;
-    if (static_cast<int64_t>(data.size()) + n > kMaxBmpFileBytes) Refuse(name, kFileTooLarge);
+    if (static_cast<int64_t>(data.size()) + n > kMaxBmpFileBytes)
+      Refuse(name, ErrorReason::FileTooLarge);
     data.append(chunk, static_cast<size_t>(n));
   }
   DecodeBmp(data, name, bitmap);

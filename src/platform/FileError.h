@@ -1,12 +1,21 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-// A file that could not be read or written. The message is the text the error box shows;
-// ErrorCode is the system's error number where one caused it, else 0.
+#include "platform/Errors.h"
+
+// A file that could not be read or written. what() is the text the error box shows; Reason
+// says why, ErrorCode is the system's error number where one caused it, else 0, and File is
+// how the message calls the file (empty where the message names none).
 class FileError : public std::runtime_error {
  public:
-  explicit FileError(const std::string& message, int errorCode = 0)
-      : std::runtime_error(message), ErrorCode(errorCode) {}
+  explicit FileError(ErrorReason reason, int errorCode = 0, std::string file = {})
+      : std::runtime_error(ErrorMessage(reason, errorCode, file)),
+        Reason(reason),
+        ErrorCode(errorCode),
+        File(std::move(file)) {}
+  ErrorReason Reason;
   int ErrorCode;
+  std::string File;
 };

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <optional>
 
 #include "platform/FileError.h"
 #include "records/RecordsCalls.h"
@@ -20,40 +20,39 @@ RecordsCalls RecordsSystem = {
     ::close,
     ::rename,
     [](char* pattern) { return ::mkostemp(pattern, O_CLOEXEC); },
+    ::fchmod,
+    ::fstat,
+    ::stat,
+    ::unlink,
+    ::flock,
+    ::opendir,
+    ::readdir,
+    ::dirfd,
+    ::unlinkat,
+    ::closedir,
 };
 
 namespace {
 
-constexpr const char* kNotFound = "ファイルが見つかりません";
-constexpr const char* kPastEnd = "ファイルの末尾以降を読み込みました";
-constexpr const char* kDenied = "ファイルへのアクセスが拒否されました";
-constexpr const char* kDiskFull = "ディスクがいっぱいです";
-constexpr const char* kBadName = "不正なファイル名です";
-constexpr const char* kTooMany = "オープンしたファイルが多すぎます";
-
 constexpr int kHalf = kRecordsFileSize / 2;
 
-std::string Message(int err) {
+// The records file's reading of an error number where it differs from every file's; its
+// messages are the fixed texts of the original platform.
+ErrorReason ReasonOf(int err) {
   switch (err) {
-    case ENOENT:
+    case ENOENT:  // a missing file whose directory exists is told apart before this
     case ENOTDIR:
     case ENAMETOOLONG:
-    case EINVAL: return kBadName;
-    case EACCES:
-    case EPERM:
+    case EINVAL: return ErrorReason::InvalidName;
     case EROFS:
-    case EISDIR: return kDenied;
+    case EISDIR: return ErrorReason::Denied;
     case ENOSPC:
-    case EDQUOT: return kDiskFull;
-    case EMFILE:
-    case ENFILE: return kTooMany;
+    case EDQUOT: return ErrorReason::DiskFull;
+    default: return SystemReason(err);
   }
-  char text[48];
-  std::snprintf(text, sizeof text, "I/O エラー (%d)", err);
-  return text;
 }
 
-[[noreturn]] void Fail(int err) { throw FileError(Message(err), err); }
+[[noreturn]] void Fail(int err) { throw FileError(ReasonOf(err), err); }
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -64,14 +63,14 @@ std::string DirectoryOf(const std::string& path) {
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return RecordsSystem.Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Opening a socket fails with ENXIO; the game refuses it as it refuses any file that is not a
 // plain one.
 bool IsSocket(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+  return RecordsSystem.Stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 // The permissions a newly created file gets, as open(path, O_CREAT, 0644) would give them.
@@ -101,14 +100,15 @@ constexpr const char* kSavingSuffix = ".saving-";
 // the form SaveRecords makes are touched.
 void RemoveKilledSaves(const std::string& dir, const std::string& path) {
   const std::string prefix = path.substr(path.rfind('/') + 1) + kSavingSuffix;
-  DIR* d = ::opendir(dir.c_str());
+  DIR* d = RecordsSystem.OpenDir(dir.c_str());
   if (d == nullptr) return;
-  while (const dirent* e = ::readdir(d)) {
+  while (const dirent* e = RecordsSystem.ReadDir(d)) {
     const std::string name = e->d_name;
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-      ::unlinkat(::dirfd(d), name.c_str(), 0);
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const int fd = RecordsSystem.DirFd(d);
+    if (fd >= 0) RecordsSystem.UnlinkAt(fd, name.c_str(), 0);
   }
-  ::closedir(d);
+  RecordsSystem.CloseDir(d);
 }
 
 // The lock beside the ranking that keeps saves of several copies of the game one at a time;
@@ -116,22 +116,23 @@ void RemoveKilledSaves(const std::string& dir, const std::string& path) {
 class SaveLock {
  public:
   explicit SaveLock(const std::string& path) {
-    fd_ = ::open((path + ".lock").c_str(),
-                 O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    fd_ = RecordsSystem.Open((path + ".lock").c_str(),
+                             O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                             0644);
     if (fd_ < 0) return;
     struct stat st;
     int locked = -1;
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-      while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+    if (RecordsSystem.Fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      while ((locked = RecordsSystem.Flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
       }
     }
     if (locked != 0) {
-      ::close(fd_);
+      RecordsSystem.Close(fd_);
       fd_ = -1;
     }
   }
   ~SaveLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) RecordsSystem.Close(fd_);
   }
   SaveLock(const SaveLock&) = delete;
   SaveLock& operator=(const SaveLock&) = delete;
@@ -179,18 +180,19 @@ void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels
   if (fd < 0) {
     const int err = errno;
     // A missing file is "not found" only where its directory exists; else the path is wrong.
-    if (err == ENOENT && IsDirectory(DirectoryOf(path))) throw FileError(kNotFound, err);
-    if (err == ENXIO && IsSocket(path)) throw FileError(kDenied, 0);
+    if (err == ENOENT && IsDirectory(DirectoryOf(path)))
+      throw FileError(ErrorReason::NotFound, err);
+    if (err == ENXIO && IsSocket(path)) throw FileError(ErrorReason::Denied);
     Fail(err);
   }
   // Linux opens a directory, a FIFO or a device for reading; the game refuses each of them as
   // a file it may not read.
   struct stat st;
-  const int statErr = ::fstat(fd, &st) != 0 ? errno : 0;
+  const int statErr = RecordsSystem.Fstat(fd, &st) != 0 ? errno : 0;
   if (statErr != 0 || !S_ISREG(st.st_mode)) {
     RecordsSystem.Close(fd);
     if (statErr != 0) Fail(statErr);
-    throw FileError(kDenied, S_ISDIR(st.st_mode) ? EISDIR : 0);
+    throw FileError(ErrorReason::Denied, S_ISDIR(st.st_mode) ? EISDIR : 0);
   }
   uint8_t bytes[kRecordsFileSize];
   size_t got = 0;
@@ -206,7 +208,7 @@ void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels
   // What was read stays in the arrays whatever went wrong after it.
   const bool whole = DecodeRecords({bytes, got}, times, levels);
   if (err != 0) Fail(err);
-  if (!whole) throw FileError(kPastEnd, 0);
+  if (!whole) throw FileError(ErrorReason::PastEnd);
 }
 
 void SaveRecords(const std::string& path, const int32_t (&times)[20], const int32_t (&levels)[20]) {
@@ -219,25 +221,25 @@ void SaveRecords(const std::string& path, const int32_t (&times)[20], const int3
   int fd = RecordsSystem.MakeTemp(temp.data());
   if (fd < 0) Fail(errno);
   // Until the rename, any failure drops the new file and leaves the old one as it was.
-  auto abandon = [&](int err, const char* message) {
+  auto abandon = [&](int err, std::optional<ErrorReason> reason = {}) {
     if (fd >= 0) RecordsSystem.Close(fd);
-    ::unlink(temp.c_str());
-    throw FileError(message ? message : Message(err), err);
+    RecordsSystem.Unlink(temp.c_str());
+    throw FileError(reason.value_or(ReasonOf(err)), err);
   };
-  if (::fchmod(fd, NewFileMode()) != 0) abandon(errno, nullptr);
+  if (RecordsSystem.Fchmod(fd, NewFileMode()) != 0) abandon(errno);
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = RecordsSystem.Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) abandon(errno, nullptr);
-    if (n == 0) abandon(0, kDiskFull);
+    if (n < 0) abandon(errno);
+    if (n == 0) abandon(0, ErrorReason::DiskFull);
     done += static_cast<size_t>(n);
   }
-  if (RecordsSystem.Fsync(fd) != 0) abandon(errno, nullptr);
+  if (RecordsSystem.Fsync(fd) != 0) abandon(errno);
   const int closed = RecordsSystem.Close(fd);
   fd = -1;
   // Linux releases the descriptor even when close is interrupted, and the data is synced.
-  if (closed != 0 && errno != EINTR) abandon(errno, nullptr);
-  if (RecordsSystem.Rename(temp.c_str(), path.c_str()) != 0) abandon(errno, nullptr);
+  if (closed != 0 && errno != EINTR) abandon(errno);
+  if (RecordsSystem.Rename(temp.c_str(), path.c_str()) != 0) abandon(errno);
   SyncDirectory(DirectoryOf(path));
 }

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,9 +28,12 @@
 #include "platform/FileError.h"
 #include "platform/Glyphs.h"
 
-namespace {
+// A reason in a failed expectation, shown with its words.
+void PrintTo(ErrorReason r, std::ostream* os) {
+  *os << static_cast<int>(r) << " (" << ErrorText(r, true) << ")";
+}
 
-constexpr char kPrefix[] = "gra.bmp を読み込めません: ";
+namespace {
 
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kBitfields = 3;
@@ -349,59 +354,47 @@ TEST(DecodeBmp, RefusesWhatItCannotShowAndLeavesTheBitmapAlone) {
   const struct {
     const char* Case;
     std::string Bytes;
-    std::string Reason;
+    ErrorReason Reason;
   } cases[] = {
-      {"empty", "", "ビットマップ画像ではありません"},
-      {"a PNG", "\x89PNG\r\n\x1a\n" + rgb.substr(8), "ビットマップ画像ではありません"},
-      {"only the signature", "BM", "ファイルが壊れています（途中で切れています）"},
-      {"file header cut", cut(rgb, 13), "ファイルが壊れています（途中で切れています）"},
-      {"info header cut", cut(rgb, 40), "ファイルが壊れています（途中で切れています）"},
-      {"palette cut", cut(pal8, 14 + 40 + 10), "ファイルが壊れています（途中で切れています）"},
-      {"last row cut", cut(rgb, rgb.size() - 1), "ファイルが壊れています（途中で切れています）"},
-      {"pixel offset past the end", with(rgb, 10, 1 << 20),
-       "ファイルが壊れています（途中で切れています）"},
-      {"64-byte header", with(rgb, 14, 64), "対応していない形式のビットマップです"},
-      {"zero header size", with(rgb, 14, 0), "対応していない形式のビットマップです"},
-      {"zero width", with(rgb, 18, 0), "画像の幅か高さが 0 です"},
-      {"zero height", with(rgb, 22, 0), "画像の幅か高さが 0 です"},
-      {"negative width", with(rgb, 18, static_cast<uint32_t>(-5)),
-       "ファイルが壊れています（画像の幅が負です）"},
-      {"wide", with(rgb, 18, kMaxBmpSide + 1), "画像が大きすぎます"},
+      {"empty", "", ErrorReason::NotBmp},
+      {"a PNG", "\x89PNG\r\n\x1a\n" + rgb.substr(8), ErrorReason::NotBmp},
+      {"only the signature", "BM", ErrorReason::Truncated},
+      {"file header cut", cut(rgb, 13), ErrorReason::Truncated},
+      {"info header cut", cut(rgb, 40), ErrorReason::Truncated},
+      {"palette cut", cut(pal8, 14 + 40 + 10), ErrorReason::Truncated},
+      {"last row cut", cut(rgb, rgb.size() - 1), ErrorReason::Truncated},
+      {"pixel offset past the end", with(rgb, 10, 1 << 20), ErrorReason::Truncated},
+      {"64-byte header", with(rgb, 14, 64), ErrorReason::UnknownHeader},
+      {"zero header size", with(rgb, 14, 0), ErrorReason::UnknownHeader},
+      {"zero width", with(rgb, 18, 0), ErrorReason::ZeroSize},
+      {"zero height", with(rgb, 22, 0), ErrorReason::ZeroSize},
+      {"negative width", with(rgb, 18, static_cast<uint32_t>(-5)), ErrorReason::NegativeWidth},
+      {"wide", with(rgb, 18, kMaxBmpSide + 1), ErrorReason::TooLarge},
       {"tall, top-down", with(rgb, 22, static_cast<uint32_t>(-(kMaxBmpSide + 1))),
-       "画像が大きすぎます"},
+       ErrorReason::TooLarge},
       {"most negative height", with(rgb, 22, static_cast<uint32_t>(INT32_MIN)),
-       "画像が大きすぎます"},
-      {"too many pixels", with(with(rgb, 18, 4097), 22, 4097), "画像が大きすぎます"},
-      {"RLE8", with(pal8, 30, 1), "RLE 圧縮のビットマップには対応していません"},
-      {"RLE4", with(with(pal8, 28, 4, 2), 30, 2), "RLE 圧縮のビットマップには対応していません"},
-      {"embedded JPEG", with(rgb, 30, 4),
-       "JPEG や PNG を埋め込んだビットマップには対応していません"},
-      {"embedded PNG", with(rgb, 30, 5),
-       "JPEG や PNG を埋め込んだビットマップには対応していません"},
-      {"alpha bitfields", with(field32, 30, 6), "対応していない圧縮形式のビットマップです"},
-      {"compression 99", with(rgb, 30, 99), "対応していない圧縮形式のビットマップです"},
-      {"2 bits", with(pal8, 28, 2, 2), "対応していない色数のビットマップです"},
-      {"0 bits", with(rgb, 28, 0, 2), "対応していない色数のビットマップです"},
-      {"24-bit bitfields", with(rgb, 30, 3),
-       "ファイルが壊れています（色のビット配置が正しくありません）"},
-      {"empty red mask", with(field32, 54, 0),
-       "ファイルが壊れています（色のビット配置が正しくありません）"},
-      {"16-bit wide green mask", with(field32, 58, 0xFFFF00),
-       "ファイルが壊れています（色のビット配置が正しくありません）"},
-      {"no planes", with(rgb, 26, 0, 2), "ファイルが壊れています（プレーン数が 1 ではありません）"},
-      {"pixel offset inside the header", with(rgb, 10, 20),
-       "ファイルが壊れています（画素データの位置が正しくありません）"},
-      {"bitfield masks over the pixels", with(field32, 10, 54),
-       "ファイルが壊れています（画素データの位置が正しくありません）"},
-      {"no palette", with(pal8Full, 10, 54), "ファイルが壊れています（パレットがありません）"},
-      {"8-bit index past 8 entries", badIndex(8, 8, 200),
-       "ファイルが壊れています（パレットにない色番号があります）"},
-      {"4-bit index past 3 entries", badIndex(4, 3, 0x03),
-       "ファイルが壊れています（パレットにない色番号があります）"},
-      {"1-bit index past 1 entry", badIndex(1, 1, 0x08),
-       "ファイルが壊れています（パレットにない色番号があります）"},
+       ErrorReason::TooLarge},
+      {"too many pixels", with(with(rgb, 18, 4097), 22, 4097), ErrorReason::TooLarge},
+      {"RLE8", with(pal8, 30, 1), ErrorReason::Rle},
+      {"RLE4", with(with(pal8, 28, 4, 2), 30, 2), ErrorReason::Rle},
+      {"embedded JPEG", with(rgb, 30, 4), ErrorReason::Embedded},
+      {"embedded PNG", with(rgb, 30, 5), ErrorReason::Embedded},
+      {"alpha bitfields", with(field32, 30, 6), ErrorReason::Compression},
+      {"compression 99", with(rgb, 30, 99), ErrorReason::Compression},
+      {"2 bits", with(pal8, 28, 2, 2), ErrorReason::BitCount},
+      {"0 bits", with(rgb, 28, 0, 2), ErrorReason::BitCount},
+      {"24-bit bitfields", with(rgb, 30, 3), ErrorReason::BadMasks},
+      {"empty red mask", with(field32, 54, 0), ErrorReason::BadMasks},
+      {"16-bit wide green mask", with(field32, 58, 0xFFFF00), ErrorReason::BadMasks},
+      {"no planes", with(rgb, 26, 0, 2), ErrorReason::Planes},
+      {"pixel offset inside the header", with(rgb, 10, 20), ErrorReason::BadPixelOffset},
+      {"bitfield masks over the pixels", with(field32, 10, 54), ErrorReason::BadPixelOffset},
+      {"no palette", with(pal8Full, 10, 54), ErrorReason::NoPalette},
+      {"8-bit index past 8 entries", badIndex(8, 8, 200), ErrorReason::BadIndex},
+      {"4-bit index past 3 entries", badIndex(4, 3, 0x03), ErrorReason::BadIndex},
+      {"1-bit index past 1 entry", badIndex(1, 1, 0x08), ErrorReason::BadIndex},
       {"palette shortened by the pixel offset", with(pal8Full, 10, 14 + 40 + 4 * 4),
-       "ファイルが壊れています（パレットにない色番号があります）"},
+       ErrorReason::BadIndex},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -410,7 +403,8 @@ TEST(DecodeBmp, RefusesWhatItCannotShowAndLeavesTheBitmapAlone) {
       DecodeBmp(c.Bytes, "gra.bmp", b);
       ADD_FAILURE() << "accepted";
     } catch (const FileError& e) {
-      EXPECT_EQ(e.what(), kPrefix + c.Reason);
+      EXPECT_EQ(e.Reason, c.Reason);
+      EXPECT_EQ(e.File, "gra.bmp");
     }
     EXPECT_EQ(b.Width(), 7);
     EXPECT_EQ(b.Height(), 7);
@@ -436,7 +430,7 @@ TEST(DecodeBmp, DamagedFilesGiveAPictureOrAFileError) {
         EXPECT_GT(b.Width(), 0);
         EXPECT_GT(b.Height(), 0);
       } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind(kPrefix, 0), 0u) << e.what();
+        EXPECT_EQ(e.File, "gra.bmp") << e.what();
       }
     }
   }
@@ -478,15 +472,17 @@ class LoadBmpFileTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
-  static std::string RefusalOfFile(const std::string& path, int* code = nullptr) {
+  // Why the file was refused, or nothing when it loaded.
+  static std::optional<ErrorReason> RefusalOfFile(const std::string& path, int* code = nullptr) {
     TBitmap b;
     try {
       LoadBmpFile(path, "gra.bmp", b);
     } catch (const FileError& e) {
+      EXPECT_EQ(e.File, "gra.bmp");
       if (code) *code = e.ErrorCode;
-      return e.what();
+      return e.Reason;
     }
-    return "";
+    return std::nullopt;
   }
   std::filesystem::path dir_;
 };
@@ -501,21 +497,24 @@ TEST_F(LoadBmpFileTest, LoadsAFile) {
 
 TEST_F(LoadBmpFileTest, NamesTheFileAndTheReason) {
   int code = 0;
-  EXPECT_EQ(RefusalOfFile(Path("missing.bmp"), &code),
-            std::string(kPrefix) + "ファイルが見つかりません");
+  EXPECT_EQ(RefusalOfFile(Path("missing.bmp"), &code), ErrorReason::NotFound);
   EXPECT_EQ(code, ENOENT);
-  EXPECT_EQ(RefusalOfFile(dir_.string(), &code),
-            std::string(kPrefix) + "ファイルではなくフォルダです");
+  EXPECT_EQ(RefusalOfFile(Path("missing.bmp/gra.bmp"), &code), ErrorReason::NotFound);
+  EXPECT_EQ(code, ENOENT);
+  EXPECT_EQ(RefusalOfFile(dir_.string(), &code), ErrorReason::IsFolder);
   EXPECT_EQ(code, EISDIR);
+  EXPECT_EQ(RefusalOfFile(Path(std::string(300, 'n').c_str()), &code), ErrorReason::NameTooLong);
+  std::filesystem::create_symlink("loop.bmp", Path("loop.bmp"));
+  EXPECT_EQ(RefusalOfFile(Path("loop.bmp"), &code), ErrorReason::LinkLoop);
+  EXPECT_EQ(code, ELOOP);
 
   std::ofstream(Path("text.bmp")) << "hello";
-  EXPECT_EQ(RefusalOfFile(Path("text.bmp")),
-            std::string(kPrefix) + "ビットマップ画像ではありません");
+  EXPECT_EQ(RefusalOfFile(Path("text.bmp")), ErrorReason::NotBmp);
 
   // Sparse, so the test writes nothing; the size alone must refuse it.
   { std::ofstream(Path("huge.bmp")) << "BM"; }
   std::filesystem::resize_file(Path("huge.bmp"), (uintmax_t{256} << 20) + 1);
-  EXPECT_EQ(RefusalOfFile(Path("huge.bmp")), std::string(kPrefix) + "ファイルが大きすぎます");
+  EXPECT_EQ(RefusalOfFile(Path("huge.bmp")), ErrorReason::FileTooLarge);
 }
 
 // Ends the test program, saying what hung, when the object lives longer than ten seconds: a
@@ -550,7 +549,7 @@ class Watchdog {
 // Whatever stands in the sheet's place that is not a plain file is refused at once, saying
 // so; a link to a plain file is followed.
 TEST_F(LoadBmpFileTest, RefusesWhatIsNotAPlainFileAtOnce) {
-  const std::string notPlain = std::string(kPrefix) + "通常のファイルではありません";
+  const std::optional<ErrorReason> notPlain = ErrorReason::NotPlain;
   ASSERT_EQ(mkfifo(Path("fifo.bmp").c_str(), 0644), 0);
   std::filesystem::create_symlink(Path("fifo.bmp"), Path("link-to-fifo.bmp"));
   const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -566,16 +565,100 @@ TEST_F(LoadBmpFileTest, RefusesWhatIsNotAPlainFileAtOnce) {
 
   const struct {
     std::string Path;
-    std::string Message;
+    std::optional<ErrorReason> Reason;
   } cases[] = {
-      {Path("fifo.bmp"), notPlain},   {Path("link-to-fifo.bmp"), notPlain}, {"/dev/null", notPlain},
-      {Path("socket.bmp"), notPlain}, {Path("link-to-plain.bmp"), ""},
+      {Path("fifo.bmp"), notPlain},
+      {Path("link-to-fifo.bmp"), notPlain},
+      {"/dev/null", notPlain},
+      {Path("socket.bmp"), notPlain},
+      {Path("link-to-plain.bmp"), std::nullopt},
   };
   for (const auto& c : cases) {
     Watchdog dog("loading " + c.Path);
-    EXPECT_EQ(RefusalOfFile(c.Path), c.Message) << c.Path;
+    EXPECT_EQ(RefusalOfFile(c.Path), c.Reason) << c.Path;
   }
   close(sock);
+}
+
+// Every message a player can see, word for word: a reason's own message where no file is
+// named (the records file's are the original platform's and must never change), and its
+// words after a named file. Error number 28 stands where a message shows one.
+TEST(ErrorMessages, EveryReasonHasItsExactWords) {
+  using R = ErrorReason;
+  const struct {
+    ErrorReason Reason;
+    const char* Alone;  // nullptr: never shown without a file's name
+    const char* Named;  // nullptr: never shown after one
+  } table[] = {
+      {R::NotFound, "ファイルが見つかりません", "ファイルが見つかりません"},
+      {R::PastEnd, "ファイルの末尾以降を読み込みました", nullptr},
+      {R::Denied, "ファイルへのアクセスが拒否されました", "アクセスが拒否されました"},
+      {R::DiskFull, "ディスクがいっぱいです", nullptr},
+      {R::InvalidName, "不正なファイル名です", nullptr},
+      {R::TooManyOpen, "オープンしたファイルが多すぎます", "開いているファイルが多すぎます"},
+      {R::Io, "I/O エラー (28)", "システムエラーが起きました（エラー番号 28）"},
+      {R::ReadFailed, nullptr, "読み込み中に入出力エラーが起きました"},
+      {R::IsFolder, nullptr, "ファイルではなくフォルダです"},
+      {R::NameTooLong, nullptr, "ファイル名が長すぎます"},
+      {R::LinkLoop, nullptr, "シンボリックリンクが循環しています"},
+      {R::NoMemory, nullptr, "メモリが足りません"},
+      {R::NotPlain, nullptr, "通常のファイルではありません"},
+      {R::FileTooLarge, nullptr, "ファイルが大きすぎます"},
+      {R::NotBmp, nullptr, "ビットマップ画像ではありません"},
+      {R::Truncated, nullptr, "ファイルが壊れています（途中で切れています）"},
+      {R::Corrupt, nullptr, "ファイルが壊れています"},
+      {R::UnknownHeader, nullptr, "対応していない形式のビットマップです"},
+      {R::Rle, nullptr, "RLE 圧縮のビットマップには対応していません"},
+      {R::Embedded, nullptr, "JPEG や PNG を埋め込んだビットマップには対応していません"},
+      {R::Compression, nullptr, "対応していない圧縮形式のビットマップです"},
+      {R::BitCount, nullptr, "対応していない色数のビットマップです"},
+      {R::BadMasks, nullptr, "ファイルが壊れています（色のビット配置が正しくありません）"},
+      {R::Planes, nullptr, "ファイルが壊れています（プレーン数が 1 ではありません）"},
+      {R::ZeroSize, nullptr, "画像の幅か高さが 0 です"},
+      {R::NegativeWidth, nullptr, "ファイルが壊れています（画像の幅が負です）"},
+      {R::TooLarge, nullptr, "画像が大きすぎます"},
+      {R::BadPixelOffset, nullptr, "ファイルが壊れています（画素データの位置が正しくありません）"},
+      {R::NoPalette, nullptr, "ファイルが壊れています（パレットがありません）"},
+      {R::BadIndex, nullptr, "ファイルが壊れています（パレットにない色番号があります）"},
+      {R::NoFontEngine, "フォントを描く FreeType を初期化できません。", nullptr},
+      {R::NoFace,
+       "日本語のフォントが見つかりません。fonts-ipafont-gothic "
+       "パッケージをインストールしてください。",
+       nullptr},
+      {R::FontUnopenable, nullptr, "ファイルを開けません。"},
+      {R::NotScalable, nullptr, "拡大縮小できるフォントではありません。"},
+      {R::NotFont, nullptr, "フォントのファイルではありません。"},
+  };
+  std::vector<bool> seen(kErrorReasonCount);
+  for (const auto& row : table) {
+    SCOPED_TRACE(static_cast<int>(row.Reason));
+    seen[static_cast<size_t>(row.Reason)] = true;
+    if (row.Alone) {
+      EXPECT_EQ(ErrorMessage(row.Reason, 28, ""), row.Alone);
+      EXPECT_STREQ(FileError(row.Reason, 28).what(), row.Alone);
+    }
+    if (row.Named) {
+      const FileError e(row.Reason, 28, "gra.bmp");
+      EXPECT_EQ(e.what(), std::string("gra.bmp を読み込めません: ") + row.Named);
+      EXPECT_EQ(e.Reason, row.Reason);
+      EXPECT_EQ(e.ErrorCode, 28);
+      EXPECT_EQ(e.File, "gra.bmp");
+    }
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0) << "a reason without its words";
+}
+
+// The errno readings every file shares; the records file and the sheet add their own.
+TEST(ErrorMessages, SystemReasonsSharedByEveryFile) {
+  const struct {
+    int Err;
+    ErrorReason Reason;
+  } cases[] = {
+      {ENOENT, ErrorReason::NotFound},    {EACCES, ErrorReason::Denied},
+      {EPERM, ErrorReason::Denied},       {EMFILE, ErrorReason::TooManyOpen},
+      {ENFILE, ErrorReason::TooManyOpen}, {EXDEV, ErrorReason::Io},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SystemReason(c.Err), c.Reason) << "errno " << c.Err;
 }
 
 }  // namespace

@@ -210,13 +210,23 @@ TEST(FreeTypeGlyphsTest, AFileThatIsNotAFontThrowsFileErrorNamingIt) {
   std::ofstream(text) << "this is not a font\n";
   auto empty = dir / "empty.ttf";
   std::ofstream{empty};
-  for (const auto& path : {text, empty, dir / "missing.ttf", dir}) {
-    SCOPED_TRACE(path.string());
+  const struct {
+    std::filesystem::path Path;
+    ErrorReason Reason;
+  } cases[] = {
+      {text, ErrorReason::NotFont},
+      {empty, ErrorReason::NotFont},
+      {dir / "missing.ttf", ErrorReason::FontUnopenable},
+      {dir, ErrorReason::NotFont},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path.string());
     try {
-      FreeTypeGlyphs face(path.string());
+      FreeTypeGlyphs face(c.Path.string());
       ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
-      EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+      EXPECT_EQ(static_cast<int>(e.Reason), static_cast<int>(c.Reason)) << e.what();
+      EXPECT_EQ(e.File, "フォント \"" + c.Path.string() + "\"");
     }
   }
   std::filesystem::remove_all(dir);

@@ -1,7 +1,9 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,7 +22,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -31,14 +37,26 @@
 #include "records/RecordsCalls.h"
 #include "support/TestSupport.h"
 
+// A reason in a failed expectation, shown with its words.
+void PrintTo(ErrorReason r, std::ostream* os) {
+  *os << static_cast<int>(r) << " (" << ErrorMessage(r, 0, "") << ")";
+}
+
 namespace {
 
-const std::string kNotFound = "ファイルが見つかりません";
-const std::string kPastEnd = "ファイルの末尾以降を読み込みました";
-const std::string kDenied = "ファイルへのアクセスが拒否されました";
-const std::string kDiskFull = "ディスクがいっぱいです";
-const std::string kBadName = "不正なファイル名です";
-const std::string kTooMany = "オープンしたファイルが多すぎます";
+// What a load or a save ends in: nothing when it succeeds, else the reason of its failure.
+using Outcome = std::optional<ErrorReason>;
+constexpr Outcome kOk = std::nullopt;
+constexpr Outcome kNotFound = ErrorReason::NotFound;
+constexpr Outcome kPastEnd = ErrorReason::PastEnd;
+constexpr Outcome kDenied = ErrorReason::Denied;
+constexpr Outcome kDiskFull = ErrorReason::DiskFull;
+constexpr Outcome kInvalidName = ErrorReason::InvalidName;
+constexpr Outcome kTooMany = ErrorReason::TooManyOpen;
+constexpr Outcome kIo = ErrorReason::Io;
+
+// The outcome as text, for a child process to hand back.
+std::string Name(Outcome o) { return o ? ErrorMessage(*o, 0, "") : "ok"; }
 
 struct Ranking {
   int32_t Times[20] = {};
@@ -77,23 +95,23 @@ Ranking Junk() {
   return r;
 }
 
-// The message LoadRecords throws, or "" when it loads cleanly.
-std::string Load(const std::string& path, Ranking& r) {
+// The reason LoadRecords throws, or kOk when it loads cleanly.
+Outcome Load(const std::string& path, Ranking& r) {
   try {
     LoadRecords(path, r.Times, r.Levels);
   } catch (const FileError& e) {
-    return e.what();
+    return e.Reason;
   }
-  return "";
+  return kOk;
 }
 
-std::string Save(const std::string& path, const Ranking& r) {
+Outcome Save(const std::string& path, const Ranking& r) {
   try {
     SaveRecords(path, r.Times, r.Levels);
   } catch (const FileError& e) {
-    return e.what();
+    return e.Reason;
   }
-  return "";
+  return kOk;
 }
 
 std::vector<std::string> Entries(const std::string& dir) {
@@ -111,7 +129,7 @@ TEST(RecordsFile, LayoutIsTimesThenLevelsLittleEndian) {
   r.Times[19] = INT32_MAX;
   r.Levels[0] = INT32_MIN;
   r.Levels[19] = -2;
-  ASSERT_EQ(Save(dir.File("data.dat"), r), "");
+  ASSERT_EQ(Save(dir.File("data.dat"), r), kOk);
   const std::string b = ReadFileBytes(dir.File("data.dat"));
   ASSERT_EQ(b.size(), 160u);
   EXPECT_EQ(b.substr(0, 4), std::string("\x04\x03\x02\x01", 4));
@@ -124,10 +142,10 @@ TEST(RecordsFile, LayoutIsTimesThenLevelsLittleEndian) {
 TEST(RecordsFile, SaveThenLoadGivesTheSameRanking) {
   ScratchDir dir;
   const Ranking r = Sample(3);
-  ASSERT_EQ(Save(dir.File("data.dat"), r), "");
+  ASSERT_EQ(Save(dir.File("data.dat"), r), kOk);
   EXPECT_EQ(ReadFileBytes(dir.File("data.dat")), FileBytes(r));
   Ranking back = Junk();
-  ASSERT_EQ(Load(dir.File("data.dat"), back), "");
+  ASSERT_EQ(Load(dir.File("data.dat"), back), kOk);
   EXPECT_TRUE(back == r);
   EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.lock"}));
 }
@@ -136,7 +154,7 @@ TEST(RecordsFile, SavedFileHasTheUsualPermissions) {
   ScratchDir dir;
   for (auto [mask, mode] : {std::pair{022, 0644}, {077, 0600}, {0, 0644}}) {
     const mode_t old = umask(static_cast<mode_t>(mask));
-    ASSERT_EQ(Save(dir.File("data.dat"), Sample(1)), "");
+    ASSERT_EQ(Save(dir.File("data.dat"), Sample(1)), kOk);
     umask(old);
     struct stat st;
     ASSERT_EQ(stat(dir.File("data.dat").c_str(), &st), 0);
@@ -158,11 +176,11 @@ TEST(RecordsFile, LoadEdgeCases) {
     const char* Name;
     std::string Bytes;
     Ranking Expected;
-    std::string Message;
+    Outcome Reason;
   } cases[] = {
-      {"all levels negative", FileBytes(empty), empty, ""},
-      {"all zeros", std::string(160, '\0'), Ranking{}, ""},
-      {"longer than 160 bytes", whole + "trailing bytes that are never read", sample, ""},
+      {"all levels negative", FileBytes(empty), empty, kOk},
+      {"all zeros", std::string(160, '\0'), Ranking{}, kOk},
+      {"longer than 160 bytes", whole + "trailing bytes that are never read", sample, kOk},
       {"shorter than 160 bytes", whole.substr(0, 86), shortOne, kPastEnd},
       {"empty", "", Ranking{}, kPastEnd},
   };
@@ -171,7 +189,7 @@ TEST(RecordsFile, LoadEdgeCases) {
     ScratchDir dir;
     WriteFileBytes(dir.File("data.dat"), c.Bytes);
     Ranking r = Junk();
-    EXPECT_EQ(Load(dir.File("data.dat"), r), c.Message);
+    EXPECT_EQ(Load(dir.File("data.dat"), r), c.Reason);
     EXPECT_TRUE(r == c.Expected);
     EXPECT_EQ(ReadFileBytes(dir.File("data.dat")), c.Bytes) << "loading changed the file";
   }
@@ -180,7 +198,7 @@ TEST(RecordsFile, LoadEdgeCases) {
 TEST(RecordsFile, SaveCutsALongerFileTo160Bytes) {
   ScratchDir dir;
   WriteFileBytes(dir.File("data.dat"), FileBytes(Sample(1)) + std::string(500, 'x'));
-  ASSERT_EQ(Save(dir.File("data.dat"), Sample(2)), "");
+  ASSERT_EQ(Save(dir.File("data.dat"), Sample(2)), kOk);
   EXPECT_EQ(ReadFileBytes(dir.File("data.dat")), FileBytes(Sample(2)));
 }
 
@@ -189,19 +207,19 @@ TEST(RecordsFile, LoadRefusals) {
   struct Case {
     const char* Name;
     std::function<std::string(const ScratchDir&)> Prepare;  // returns the path to load
-    std::string Message;
+    Outcome Reason;
   } cases[] = {
       {"missing file", [](const ScratchDir& d) { return d.File("data.dat"); }, kNotFound},
       {"directory of the path missing", [](const ScratchDir& d) { return d.File("gone/data.dat"); },
-       kBadName},
+       kInvalidName},
       {"a file where a directory should be",
        [](const ScratchDir& d) {
          WriteFileBytes(d.File("plain"), "x");
          return d.File("plain/data.dat");
        },
-       kBadName},
+       kInvalidName},
       {"name too long", [](const ScratchDir& d) { return d.File(std::string(300, 'n')); },
-       kBadName},
+       kInvalidName},
       {"a directory named data.dat",
        [](const ScratchDir& d) {
          std::filesystem::create_directory(d.File("data.dat"));
@@ -213,14 +231,14 @@ TEST(RecordsFile, LoadRefusals) {
          std::filesystem::create_symlink("data.dat", d.File("data.dat"));
          return d.File("data.dat");
        },
-       "I/O エラー (" + std::to_string(ELOOP) + ")"},
+       kIo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     const std::string path = c.Prepare(dir);
     Ranking r = Junk();
-    EXPECT_EQ(Load(path, r), c.Message);
+    EXPECT_EQ(Load(path, r), c.Reason);
     EXPECT_TRUE(r == Ranking{}) << "a failed load leaves zeros";
   }
 }
@@ -238,7 +256,7 @@ TEST(RecordsFile, LoadReportsTheErrorNumber) {
 
 TEST(RecordsFile, SaveRefusalsKeepTheOldFile) {
   ScratchDir dir;
-  EXPECT_EQ(Save(dir.File("gone/data.dat"), Sample(1)), kBadName);
+  EXPECT_EQ(Save(dir.File("gone/data.dat"), Sample(1)), kInvalidName);
   EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
 
   std::filesystem::create_directory(dir.File("data.dat"));
@@ -273,7 +291,7 @@ TEST(RecordsFile, TooManyOpenFiles) {
   // A first error outside the limit: the sanitizer's type check takes a descriptor the first
   // time it meets a thrown type.
   EXPECT_EQ(Load(dir.File("missing"), r), kNotFound);
-  std::string load, save;
+  Outcome load, save;
   {
     DescriptorLimit limit;
     load = Load(path, r);
@@ -319,7 +337,7 @@ TEST(RecordsFile, ReadOnlyLocation) {
   ASSERT_EQ(mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
 
   Ranking r;
-  EXPECT_EQ(Load(ro + "/data.dat", r), "");
+  EXPECT_EQ(Load(ro + "/data.dat", r), kOk);
   EXPECT_TRUE(r == Sample(1));
   EXPECT_EQ(Save(ro + "/data.dat", Sample(2)), kDenied);
   EXPECT_EQ(ReadFileBytes(ro + "/data.dat"), FileBytes(Sample(1)));
@@ -376,13 +394,13 @@ TEST(RecordsFile, AccessRefusedByPermissions) {
   chmod(dir.Path.c_str(), 0755);
   const std::string load = AsUnprivileged([&] {
     Ranking r = Junk();
-    const std::string message = Load(path, r);
-    return message + (r == Ranking{} ? "" : " and the arrays are not zero");
+    const std::string loaded = Name(Load(path, r));
+    return loaded + (r == Ranking{} ? "" : " and the arrays are not zero");
   });
-  const std::string save = AsUnprivileged([&] { return Save(path, Sample(2)); });
+  const std::string save = AsUnprivileged([&] { return Name(Save(path, Sample(2))); });
   if (load == "cannot drop privileges") GTEST_SKIP() << load;
-  EXPECT_EQ(load, kDenied);
-  EXPECT_EQ(save, kDenied);
+  EXPECT_EQ(load, Name(kDenied));
+  EXPECT_EQ(save, Name(kDenied));
   EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(1)));
   EXPECT_EQ(Entries(dir.Path), std::vector<std::string>{"data.dat"});
 }
@@ -418,7 +436,7 @@ TEST(RecordsFile, EveryFailingStepOfASaveLeavesTheOldFileAndNoNewOne) {
     const char* Name;
     Install Fault;
     int Err;
-    std::string Message;
+    Outcome Reason;
     bool Replaced;  // the step failed after the new file took the old one's place
   } cases[] = {
       {"the new file cannot be made",
@@ -441,7 +459,7 @@ TEST(RecordsFile, EveryFailingStepOfASaveLeavesTheOldFileAndNoNewOne) {
        0, kDiskFull, false},
       {"the flush to disk fails",
        [](RecordsCalls& s) { s.Fsync = [](int) { return errno = FaultyCalls::Err, -1; }; }, EIO,
-       "I/O エラー (5)", false},
+       kIo, false},
       {"the close fails",
        [](RecordsCalls& s) {
          s.Close = [](int fd) {
@@ -463,24 +481,226 @@ TEST(RecordsFile, EveryFailingStepOfASaveLeavesTheOldFileAndNoNewOne) {
          };
        },
        EACCES, kDenied, true},
-      {"the directory's flush fails", FailSecondFsync, EIO, "I/O エラー (5)", true},
-      {"the file system cannot flush a directory", FailSecondFsync, EINVAL, "", true},
+      {"the directory's flush fails", FailSecondFsync, EIO, kIo, true},
+      {"the file system cannot flush a directory", FailSecondFsync, EINVAL, kOk, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     const std::string path = dir.File("data.dat");
     WriteFileBytes(path, FileBytes(Sample(1)));
-    std::string message;
+    Outcome message;
     {
       FaultyCalls faulty;
       FaultyCalls::Err = c.Err;
       c.Fault(RecordsSystem);
       message = Save(path, Sample(2));
     }
-    EXPECT_EQ(message, c.Message);
+    EXPECT_EQ(message, c.Reason);
     EXPECT_EQ(ReadFileBytes(path), FileBytes(c.Replaced ? Sample(2) : Sample(1)));
     EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.lock"}));
+  }
+}
+
+// Every call through the seam, logged by its step; the call numbered FailAt fails with Err
+// (a close or a closedir releases its descriptor first, as Linux does).
+struct CallScript {
+  static inline std::vector<std::string> Log;
+  static inline size_t FailAt = SIZE_MAX;
+  static inline int Err = 0;
+  static inline int FileFd = -1, TempFd = -1, FolderFd = -1, LockFd = -1;
+
+  static bool Fails(std::string step) {
+    Log.push_back(std::move(step));
+    if (Log.size() - 1 != FailAt) return false;
+    errno = Err;
+    return true;
+  }
+  static std::string Of(int fd) {
+    return fd == TempFd ? "temp" : fd == FolderFd ? "folder" : fd == LockFd ? "lock" : "file";
+  }
+  static void Forget(int fd) {
+    for (int* known : {&FileFd, &TempFd, &FolderFd, &LockFd})
+      if (*known == fd) *known = -1;
+  }
+  static void Install(size_t failAt, int err) {
+    Log.clear();
+    FailAt = failAt;
+    Err = err;
+    FileFd = TempFd = FolderFd = LockFd = -1;
+    RecordsCalls& s = RecordsSystem;
+    s.Open = [](const char* p, int f, mode_t m) {
+      const bool folder = f & O_DIRECTORY, lock = f & O_CREAT;
+      if (Fails(folder ? "open folder" : lock ? "open lock" : "open")) return -1;
+      const int fd = ::open(p, f, m);
+      (folder ? FolderFd : lock ? LockFd : FileFd) = fd;
+      return fd;
+    };
+    s.Read = [](int fd, void* b, size_t n) -> ssize_t {
+      return Fails("read") ? -1 : ::read(fd, b, n);
+    };
+    s.Write = [](int fd, const void* b, size_t n) -> ssize_t {
+      return Fails("write") ? -1 : ::write(fd, b, n);
+    };
+    s.Fsync = [](int fd) { return Fails("fsync " + Of(fd)) ? -1 : ::fsync(fd); };
+    s.Close = [](int fd) {
+      const bool fails = Fails("close " + Of(fd));
+      Forget(fd);
+      const int r = ::close(fd);
+      return fails ? (errno = Err, -1) : r;
+    };
+    s.Rename = [](const char* a, const char* b) { return Fails("rename") ? -1 : ::rename(a, b); };
+    s.MakeTemp = [](char* p) {
+      if (Fails("mkstemp")) return -1;
+      return TempFd = ::mkostemp(p, O_CLOEXEC);
+    };
+    s.Fchmod = [](int fd, mode_t m) { return Fails("fchmod") ? -1 : ::fchmod(fd, m); };
+    s.Fstat = [](int fd, struct stat* st) {
+      return Fails("fstat " + Of(fd)) ? -1 : ::fstat(fd, st);
+    };
+    s.Stat = [](const char* p, struct stat* st) { return Fails("stat") ? -1 : ::stat(p, st); };
+    s.Unlink = [](const char* p) { return Fails("unlink") ? -1 : ::unlink(p); };
+    s.Flock = [](int fd, int op) { return Fails("flock") ? -1 : ::flock(fd, op); };
+    s.OpenDir = [](const char* p) { return Fails("opendir") ? nullptr : ::opendir(p); };
+    s.ReadDir = [](DIR* d) { return Fails("readdir") ? nullptr : ::readdir(d); };
+    s.DirFd = [](DIR* d) { return Fails("dirfd") ? -1 : ::dirfd(d); };
+    s.UnlinkAt = [](int fd, const char* n, int f) {
+      return Fails("unlinkat") ? -1 : ::unlinkat(fd, n, f);
+    };
+    s.CloseDir = [](DIR* d) {
+      const bool fails = Fails("closedir");
+      const int r = ::closedir(d);
+      return fails ? (errno = Err, -1) : r;
+    };
+  }
+};
+
+// Each call of a save failing in turn, in a folder that holds the ranking, its lock and a
+// killed save's file: the steps before the new file are best effort and the save succeeds;
+// after it, the reason is reported, the old file stays whole until the rename, and no new
+// file is left.
+TEST(RecordsFile, EachCallOfASaveFailingInTurn) {
+  const std::string killed = "data.dat.saving-AbC123";
+  enum Left { Cleaned, KilledStays, Either };
+  struct Step {
+    int Err;
+    Outcome Reason;
+    bool Replaced;  // the old file has already given way to the new one
+    Left Killed;
+  };
+  const std::map<std::string, Step> steps = {
+      {"open lock", {EACCES, kOk, true, KilledStays}},
+      {"fstat lock", {EIO, kOk, true, KilledStays}},
+      {"flock", {ENOLCK, kOk, true, KilledStays}},
+      {"close lock", {EIO, kOk, true, Cleaned}},
+      {"opendir", {EMFILE, kOk, true, KilledStays}},
+      {"readdir", {EIO, kOk, true, Either}},  // the killed file may come before the failure
+      {"dirfd", {EINVAL, kOk, true, KilledStays}},
+      {"unlinkat", {EBUSY, kOk, true, KilledStays}},
+      {"closedir", {EIO, kOk, true, Cleaned}},
+      {"mkstemp", {ENFILE, kTooMany, false, Cleaned}},
+      {"fchmod", {EPERM, kDenied, false, Cleaned}},
+      {"write", {ENOSPC, kDiskFull, false, Cleaned}},
+      {"fsync temp", {EIO, kIo, false, Cleaned}},
+      {"close temp", {EDQUOT, kDiskFull, false, Cleaned}},
+      {"rename", {EACCES, kDenied, false, Cleaned}},
+      {"open folder", {EMFILE, kTooMany, true, Cleaned}},
+      {"fsync folder", {EIO, kIo, true, Cleaned}},
+      {"close folder", {EROFS, kDenied, true, Cleaned}},
+  };
+  auto prepare = [&](const ScratchDir& dir) {
+    WriteFileBytes(dir.File("data.dat"), FileBytes(Sample(1)));
+    WriteFileBytes(dir.File("data.dat.lock"), "");
+    WriteFileBytes(dir.File(killed), "half a ranking");
+  };
+
+  std::vector<std::string> calls;
+  {
+    ScratchDir dir;
+    prepare(dir);
+    FaultyCalls faulty;
+    CallScript::Install(SIZE_MAX, 0);
+    ASSERT_EQ(Save(dir.File("data.dat"), Sample(2)), kOk);
+    calls = CallScript::Log;
+  }
+  // Every call a save makes goes through the seam; the folder's entries are read in the
+  // file system's order, so the reads are counted apart.
+  std::vector<std::string> inOrder;
+  std::copy_if(calls.begin(), calls.end(), std::back_inserter(inOrder),
+               [](const std::string& c) { return c != "readdir"; });
+  EXPECT_EQ(inOrder, (std::vector<std::string>{
+                         "open lock", "fstat lock", "flock", "opendir", "dirfd", "unlinkat",
+                         "closedir", "mkstemp", "fchmod", "write", "fsync temp", "close temp",
+                         "rename", "open folder", "fsync folder", "close folder", "close lock"}));
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "readdir"), 6) << "five entries and the end";
+
+  for (size_t k = 0; k < calls.size(); ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + ", " + calls[k] + ", fails");
+    const auto found = steps.find(calls[k]);
+    ASSERT_NE(found, steps.end()) << "no expectation for this step";
+    const Step& step = found->second;
+    ScratchDir dir;
+    prepare(dir);
+    Outcome outcome;
+    int code = 0;
+    {
+      FaultyCalls faulty;
+      CallScript::Install(k, step.Err);
+      try {
+        SaveRecords(dir.File("data.dat"), Sample(2).Times, Sample(2).Levels);
+      } catch (const FileError& e) {
+        outcome = e.Reason;
+        code = e.ErrorCode;
+      }
+    }
+    EXPECT_EQ(outcome, step.Reason);
+    if (outcome) {
+      EXPECT_EQ(code, step.Err);
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("data.dat")),
+              FileBytes(step.Replaced ? Sample(2) : Sample(1)));
+    std::vector<std::string> left = Entries(dir.Path);
+    const bool killedLeft = std::erase(left, killed) > 0;
+    EXPECT_EQ(left, (std::vector<std::string>{"data.dat", "data.dat.lock"})) << "a new file stayed";
+    if (step.Killed != Either) {
+      EXPECT_EQ(killedLeft, step.Killed == KilledStays);
+    }
+  }
+}
+
+// Each call of a load failing in turn: the reason, and the arrays holding what was read.
+TEST(RecordsFile, EachCallOfALoadFailingInTurn) {
+  const struct {
+    bool Present;  // the file is there; else its folder is, but not it
+    std::vector<std::string> Calls;
+    size_t Fails;
+    int Err;
+    Outcome Reason;
+    bool Read;  // the arrays hold the ranking
+  } cases[] = {
+      {true, {"open", "fstat file", "read", "close file"}, SIZE_MAX, 0, kOk, true},
+      {true, {"open"}, 0, EACCES, kDenied, false},
+      {true, {"open", "fstat file", "close file"}, 1, EIO, kIo, false},
+      {true, {"open", "fstat file", "read", "close file"}, 2, EIO, kIo, false},
+      {true, {"open", "fstat file", "read", "close file"}, 3, EIO, kIo, true},
+      {false, {"open", "stat"}, SIZE_MAX, 0, kNotFound, false},
+      // Where the folder cannot be looked at, the path is taken as one that leads nowhere.
+      {false, {"open", "stat"}, 1, EACCES, kInvalidName, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Calls[std::min(c.Fails, c.Calls.size() - 1)] + " fails");
+    ScratchDir dir;
+    if (c.Present) WriteFileBytes(dir.File("data.dat"), FileBytes(Sample(1)));
+    Ranking r = Junk();
+    Outcome outcome;
+    {
+      FaultyCalls faulty;
+      CallScript::Install(c.Fails, c.Err);
+      outcome = Load(dir.File("data.dat"), r);
+      EXPECT_EQ(CallScript::Log, c.Calls);
+    }
+    EXPECT_EQ(outcome, c.Reason);
+    EXPECT_TRUE(r == (c.Read ? Sample(1) : Ranking{}));
   }
 }
 
@@ -497,10 +717,10 @@ TEST(RecordsFile, InterruptedAndShortTransfersComplete) {
     if (++FaultyCalls::Count % 2) return errno = EINTR, -1;
     return ::read(fd, b, std::min<size_t>(n, 7));
   };
-  ASSERT_EQ(Save(path, Sample(4)), "");
+  ASSERT_EQ(Save(path, Sample(4)), kOk);
   EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(4)));
   Ranking r;
-  EXPECT_EQ(Load(path, r), "");
+  EXPECT_EQ(Load(path, r), kOk);
   EXPECT_TRUE(r == Sample(4));
 }
 
@@ -508,13 +728,21 @@ TEST(RecordsFile, InterruptedAndShortTransfersComplete) {
 TEST(RecordsFile, MessageForEachErrorNumber) {
   const struct {
     int Err;
-    std::string Message;
+    Outcome Reason;
   } cases[] = {
-      {ENOTDIR, kBadName},       {ENAMETOOLONG, kBadName}, {EINVAL, kBadName},
-      {EACCES, kDenied},         {EPERM, kDenied},         {EROFS, kDenied},
-      {EISDIR, kDenied},         {ENOSPC, kDiskFull},      {EDQUOT, kDiskFull},
-      {EMFILE, kTooMany},        {ENFILE, kTooMany},       {EIO, "I/O エラー (5)"},
-      {ENXIO, "I/O エラー (6)"},
+      {ENOTDIR, kInvalidName},
+      {ENAMETOOLONG, kInvalidName},
+      {EINVAL, kInvalidName},
+      {EACCES, kDenied},
+      {EPERM, kDenied},
+      {EROFS, kDenied},
+      {EISDIR, kDenied},
+      {ENOSPC, kDiskFull},
+      {EDQUOT, kDiskFull},
+      {EMFILE, kTooMany},
+      {ENFILE, kTooMany},
+      {EIO, kIo},
+      {ENXIO, kIo},
   };
   ScratchDir dir;
   WriteFileBytes(dir.File("data.dat"), FileBytes(Sample(1)));
@@ -527,7 +755,7 @@ TEST(RecordsFile, MessageForEachErrorNumber) {
       LoadRecords(dir.File("data.dat"), r.Times, r.Levels);
       ADD_FAILURE() << "errno " << c.Err << " loaded";
     } catch (const FileError& e) {
-      EXPECT_EQ(e.what(), c.Message) << "errno " << c.Err;
+      EXPECT_EQ(e.Reason, c.Reason) << "errno " << c.Err;
       EXPECT_EQ(e.ErrorCode, c.Err);
     }
   }
@@ -542,7 +770,7 @@ TEST(RecordsFile, ReadFailingPartWayKeepsWhatWasRead) {
     return ::read(fd, b, std::min<size_t>(n, 80));
   };
   Ranking r = Junk();
-  EXPECT_EQ(Load(dir.File("data.dat"), r), "I/O エラー (5)");
+  EXPECT_EQ(Load(dir.File("data.dat"), r), kIo);
   const Ranking whole = Sample(1);
   Ranking expected;
   std::copy(whole.Times, whole.Times + 20, expected.Times);
@@ -555,7 +783,7 @@ TEST(RecordsCrash, KilledWhileSavingLeavesOldOrNewRanking) {
   const std::string path = dir.File("data.dat");
   const Ranking a = Sample(1), b = Sample(2);
   const std::string bytesA = FileBytes(a), bytesB = FileBytes(b);
-  ASSERT_EQ(Save(path, a), "");
+  ASSERT_EQ(Save(path, a), kOk);
   WriteFileBytes(dir.File("data.dat.backup"), "a player's own file");
 
   const auto start = std::chrono::steady_clock::now();
@@ -573,7 +801,7 @@ TEST(RecordsCrash, KilledWhileSavingLeavesOldOrNewRanking) {
       close(ready[0]);
       [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
       for (;;) {
-        if (!Save(path, b).empty() || !Save(path, a).empty()) _exit(1);
+        if (Save(path, b) || Save(path, a)) _exit(1);
       }
     }
     close(ready[1]);
@@ -598,7 +826,7 @@ TEST(RecordsCrash, KilledWhileSavingLeavesOldOrNewRanking) {
   RecordProperty("new_ranking", sawB);
   RecordProperty("most_files_left_by_kills", leftovers);
   // What killed saves left behind goes with the next save that finishes.
-  ASSERT_EQ(Save(path, a), "");
+  ASSERT_EQ(Save(path, a), kOk);
   EXPECT_EQ(Entries(dir.Path),
             (std::vector<std::string>{"data.dat", "data.dat.backup", "data.dat.lock"}));
 }
@@ -655,7 +883,7 @@ TEST(RecordsFile, LoadRefusesWhatIsNotAPlainFileAtOnce) {
   struct Case {
     const char* Name;
     std::function<std::string(const ScratchDir&)> Prepare;  // returns the path to load
-    std::string Message;
+    Outcome Reason;
   } cases[] = {
       {"a FIFO",
        [](const ScratchDir& d) {
@@ -683,7 +911,7 @@ TEST(RecordsFile, LoadRefusesWhatIsNotAPlainFileAtOnce) {
          std::filesystem::create_symlink("kept.dat", d.File("data.dat"));
          return d.File("data.dat");
        },
-       ""},
+       kOk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -691,8 +919,8 @@ TEST(RecordsFile, LoadRefusesWhatIsNotAPlainFileAtOnce) {
     const std::string path = c.Prepare(dir);
     Ranking r = Junk();
     Watchdog dog(std::string("loading ") + c.Name);
-    EXPECT_EQ(Load(path, r), c.Message);
-    EXPECT_TRUE(r == (c.Message.empty() ? Sample(3) : Ranking{}));
+    EXPECT_EQ(Load(path, r), c.Reason);
+    EXPECT_TRUE(r == (c.Reason ? Ranking{} : Sample(3)));
   }
   ScratchDir dir;
   SocketFile socketFile(dir.File("data.dat"));
@@ -709,7 +937,7 @@ TEST(RecordsFile, SaveReplacesAFifo) {
   ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
   {
     Watchdog dog("saving over a FIFO");
-    EXPECT_EQ(Save(path, Sample(2)), "");
+    EXPECT_EQ(Save(path, Sample(2)), kOk);
   }
   EXPECT_TRUE(std::filesystem::is_regular_file(path));
   EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(2)));
@@ -752,13 +980,13 @@ TEST(RecordsFile, SaveLock) {
     c.Prepare(dir);
     WriteFileBytes(dir.File(killed), "half a ranking");
     const mode_t old = umask(077);
-    std::string message;
+    Outcome message;
     {
       Watchdog dog(std::string("saving with ") + c.Name);
       message = Save(dir.File("data.dat"), Sample(1));
     }
     umask(old);
-    EXPECT_EQ(message, "");
+    EXPECT_EQ(message, kOk);
     EXPECT_EQ(ReadFileBytes(dir.File("data.dat")), FileBytes(Sample(1)));
     EXPECT_EQ(std::filesystem::exists(dir.File(killed)), !c.KilledSaveRemoved);
     struct stat st;
@@ -773,7 +1001,7 @@ TEST(RecordsFile, SaveLock) {
   ScratchDir dir;
   WriteFileBytes(dir.File("target"), "untouched");
   std::filesystem::create_symlink("target", dir.File("data.dat.lock"));
-  ASSERT_EQ(Save(dir.File("data.dat"), Sample(1)), "");
+  ASSERT_EQ(Save(dir.File("data.dat"), Sample(1)), kOk);
   EXPECT_EQ(ReadFileBytes(dir.File("target")), "untouched");
 }
 
@@ -805,7 +1033,7 @@ TEST(RecordsConcurrency, SavesOfSeveralCopiesAllSucceedAndLeaveOneWholeRanking) 
   const std::string path = dir.Path + "/data.dat";
   std::vector<std::string> written;
   for (int k = 0; k < kCopies; ++k) written.push_back(FileBytes(Sample(k + 1)));
-  ASSERT_EQ(Save(path, Sample(1)), "");
+  ASSERT_EQ(Save(path, Sample(1)), kOk);
 
   Watchdog dog("the saving copies");
   pid_t pids[kCopies];
@@ -816,8 +1044,8 @@ TEST(RecordsConcurrency, SavesOfSeveralCopiesAllSucceedAndLeaveOneWholeRanking) 
       int failed = 0;
       std::string first;
       for (int n = 0; n < kSaves; ++n) {
-        const std::string m = Save(path, Sample(k + 1));
-        if (!m.empty() && failed++ == 0) first = m;
+        const Outcome m = Save(path, Sample(k + 1));
+        if (m && failed++ == 0) first = Name(m);
       }
       if (failed) std::fprintf(stderr, "copy %d: %d saves failed: %s\n", k, failed, first.c_str());
       _exit(failed ? 1 : 0);

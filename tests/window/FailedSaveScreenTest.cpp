@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/headless/Headless.h"
+#include "platform/FileError.h"
 #include "platform/VirtualKeys.h"
 #include "records/Records.h"
 #include "records/RecordsCalls.h"
@@ -64,11 +65,11 @@ TEST(FailedSave, TheBoxStandsOverTheWholeGoalScreenWhichStaysAfterIt) {
   struct {
     const char* what;
     RecordsCalls calls;
-    const char* message;
+    FileError error;  // what the box shows: its message
   } const cases[] = {
-      {"disk full while writing", write, "ディスクがいっぱいです"},
-      {"flush fails", fsync, "I/O エラー (5)"},
-      {"read-only folder", temp, "ファイルへのアクセスが拒否されました"},
+      {"disk full while writing", write, FileError(ErrorReason::DiskFull, ENOSPC)},
+      {"flush fails", fsync, FileError(ErrorReason::Io, EIO)},
+      {"read-only folder", temp, FileError(ErrorReason::Denied, EROFS)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,7 +84,7 @@ TEST(FailedSave, TheBoxStandsOverTheWholeGoalScreenWhichStaysAfterIt) {
       h.Key(VK::Up);
     }
     ASSERT_EQ(h.Errors.size(), 1u);
-    EXPECT_EQ(h.Errors[0], c.message);
+    EXPECT_EQ(h.Errors[0], c.error.what());
     ASSERT_EQ(h.ErrorFrames.size(), 1u);
     const std::vector<TColor>& under = h.ErrorFrames[0];
     EXPECT_EQ(h.G.Scene, Scenes::Ranking);
