@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version into build/web/site: the program, the page, the face cut to the
-# game's texts, the sheet and an empty ranking, with a gzip copy of each large file.
+# game's texts, the sheet and an empty ranking, the icons, the manifest and the offline worker,
+# with a gzip copy of each large file.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=$src/build/web
@@ -17,7 +18,7 @@ echo "=== the program (emscripten) ==="
 (cd "$src" && cmake --preset web >/dev/null && cmake --build --preset web)
 
 sheet=$src/data
-if [ ! -f "$sheet/gra.bmp" ] || [ ! -f "$sheet/data.dat" ]; then
+if [ ! -f "$sheet/gra.bmp" ] || [ ! -f "$sheet/data.dat" ] || [ ! -f "$sheet/icons/kyu-128.png" ]; then
   echo "=== the sheet (data/ has none: drawn by make-sheet) ==="
   cmake -S "$src/web/host" -B "$out/host" -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$out/host" --target make-sheet
@@ -41,8 +42,11 @@ mkdir -p "$site"
   echo
   cat /usr/share/doc/fonts-ipafont-gothic/copyright
 } > "$site/kyu-gothic-LICENSE.txt"
-cp "$src/web/index.html" "$out/wasm/src/backends/web/kyu.js" "$out/wasm/src/backends/web/kyu.wasm" \
-  "$sheet/gra.bmp" "$sheet/data.dat" "$site/"
+cp "$src/web/index.html" "$src/web/kyu.webmanifest" "$out/wasm/src/backends/web/kyu.js" \
+  "$out/wasm/src/backends/web/kyu.wasm" "$sheet/gra.bmp" "$sheet/data.dat" \
+  "$sheet"/icons/kyu-{32,64,128}.png \
+  "$site/"
+bash "$src/web/stamp-worker.sh" "$site"
 for f in index.html kyu.js kyu.wasm gra.bmp; do gzip -9 -n -k "$site/$f"; done
 
 echo

@@ -11,6 +11,8 @@ const types = {
   '.wasm': 'application/wasm',
   '.woff2': 'font/woff2',
   '.bmp': 'image/bmp',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json; charset=utf-8',
   '.txt': 'text/plain; charset=utf-8',
 };
 

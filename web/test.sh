@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Tests the browser version: builds the page, then runs the end-to-end test in Debian's
-# Chromium and the frames of a scripted session against the headless back end (the key
+# Tests the browser version: builds the page, then runs the end-to-end tests in Debian's
+# Chromium (the game, and the page around it: fitting, restarting, offline) and the frames of a scripted session against the headless back end (the key
 # table's test runs with the unit tests). Installs what it needs first; stops at the first failure.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +26,7 @@ mkdir -p "$out/frames"
 step "browser tests (Chromium $(chromium --version 2>/dev/null | awk '{print $2}'))"
 (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 KYU_WEB_SITE="$out/site" KYU_WEB_FRAMES="$out/frames" \
-  node --test web/tests/e2e.test.mjs web/tests/pixels.test.mjs
+  node --test web/tests/e2e.test.mjs web/tests/page.test.mjs web/tests/pixels.test.mjs
 
 echo
 echo "Web tests passed."

@@ -15,11 +15,11 @@ export const siteDir = process.env.KYU_WEB_SITE ?? path.resolve(here, '../../bui
 export const width = 576;
 export const height = 416;
 
-export async function serveSite() {
-  if (!fs.existsSync(path.join(siteDir, 'kyu.wasm'))) {
-    throw new Error(`no built page in ${siteDir}: run web/build.sh first`);
+export async function serveSite(dir = siteDir) {
+  if (!fs.existsSync(path.join(dir, 'kyu.wasm'))) {
+    throw new Error(`no built page in ${dir}: run web/build.sh first`);
   }
-  const server = await startServer(siteDir);
+  const server = await startServer(dir);
   return {server, url: `http://127.0.0.1:${server.address().port}/`};
 }
 
@@ -59,6 +59,20 @@ export async function launch(profile, contextOptions = {}) {
   });
   const page = context.pages()[0] ?? (await context.newPage());
   return {context, page, problems: watch(page)};
+}
+
+// A fresh browser on the served site, closed with the test `t`.
+export async function session(t, contextOptions, dir = siteDir) {
+  const profile = freshProfile();
+  const {server, url} = await serveSite(dir);
+  const browser = await launch(profile, contextOptions);
+  t.after(async () => {
+    await browser.context.close();
+    server.closeAllConnections();
+    server.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  });
+  return {...browser, url, profile, server};
 }
 
 // Keys the driver's US layout lacks, sent as Chromium's input would send them.
@@ -103,6 +117,24 @@ export function rankingRowFilled(rgba, n) {
     }
   }
   return false;
+}
+
+export const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+const gray = [128, 128, 128];
+
+// Icon n (1..10) of the level display on the title's gray band.
+function iconShown(rgba, n) {
+  for (let y = 324; y < 356; ++y) {
+    for (let x = 32 * n + 87; x < 32 * n + 119; ++x) {
+      if (!same(pixel(rgba, x, y), gray)) return true;
+    }
+  }
+  return false;
+}
+
+export function titleWithLevel(level) {
+  return (rgba) => same(pixel(rgba, 2, 330), gray) && same(pixel(rgba, 573, 350), gray) &&
+                   iconShown(rgba, level) && (level === 10 || !iconShown(rgba, level + 1));
 }
 
 // Waits until `test` holds for the canvas, reading it every few frames.

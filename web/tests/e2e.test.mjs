@@ -1,29 +1,10 @@
 // The browser version end to end, in Debian's Chromium: the page as a player meets it, keys
 // pressed as a keyboard presses them, the screens probed on the page's own canvas.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import test from 'node:test';
 
-import {canvasPixels, freshProfile, launch, pixel, press, rankingRowFilled, serveSite,
+import {launch, pixel, press, rankingRowFilled, same, session, titleWithLevel,
         waitForCanvas} from './browser.mjs';
-
-const gray = [128, 128, 128];
-const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
-
-// Icon n (1..10) of the level display on the title's gray band.
-function iconShown(rgba, n) {
-  for (let y = 324; y < 356; ++y) {
-    for (let x = 32 * n + 87; x < 32 * n + 119; ++x) {
-      if (!same(pixel(rgba, x, y), gray)) return true;
-    }
-  }
-  return false;
-}
-
-function titleWithLevel(level) {
-  return (rgba) => same(pixel(rgba, 2, 330), gray) && same(pixel(rgba, 573, 350), gray) &&
-                   iconShown(rgba, level) && (level === 10 || !iconShown(rgba, level + 1));
-}
 
 // Pixels of `colour` in x0..x1-1, y0..y1-1 with black within three pixels to the side: the
 // glyphs of an outlined banner.
@@ -58,18 +39,6 @@ function oneRunRanking() {
   for (let k = 1; k < 20; ++k) bytes.writeInt32LE(-1, 80 + 4 * k);
   bytes.writeInt32LE(7, 80);
   return bytes.toString('base64');
-}
-
-async function session(t, contextOptions) {
-  const profile = freshProfile();
-  const {server, url} = await serveSite();
-  const browser = await launch(profile, contextOptions);
-  t.after(async () => {
-    await browser.context.close();
-    server.close();
-    fs.rmSync(profile, {recursive: true, force: true});
-  });
-  return {...browser, url, profile};
 }
 
 test('a game from the title through a run given up and back', async (t) => {
@@ -219,7 +188,6 @@ test('the page shows the game centred, in whole device pixels per game pixel', a
     {viewport: {width: 1920, height: 1400}, scale: 1, cssWidth: 1728},
     {viewport: {width: 800, height: 600}, scale: 2, cssWidth: 576},
     {viewport: {width: 1000, height: 800}, scale: 1.5, cssWidth: 768},
-    {viewport: {width: 400, height: 300}, scale: 1, cssWidth: 576},
   ];
   for (const c of cases) {
     await t.test(`${c.viewport.width} x ${c.viewport.height} at ${c.scale}`, async (t2) => {

@@ -1,5 +1,6 @@
 // Measures the page: the size of each file as stored and as sent (gzip), and the time from
-// the start of loading to the first frame of the title, over several cold loads.
+// the start of loading to the first frame of the title, over several cold loads and over as many
+// second visits answered by the offline worker.
 //   node web/tests/measure.mjs [LOADS]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -7,7 +8,8 @@ import path from 'node:path';
 import {freshProfile, launch, serveSite, siteDir} from './browser.mjs';
 
 const loads = Number(process.argv[2] ?? 10);
-const files = ['index.html', 'kyu.js', 'kyu.wasm', 'kyu-gothic.woff2', 'gra.bmp', 'data.dat'];
+const files = ['index.html', 'kyu.js', 'kyu.wasm', 'kyu-gothic.woff2', 'gra.bmp', 'data.dat',
+               'kyu-32.png', 'kyu-64.png', 'kyu-128.png', 'kyu.webmanifest', 'sw.js'];
 let stored = 0;
 let sent = 0;
 console.log('file                   stored      sent');
@@ -22,18 +24,27 @@ for (const f of files) {
 console.log(`${'all'.padEnd(20)} ${String(stored).padStart(8)} ${String(sent).padStart(9)}`);
 
 const {server, url} = await serveSite();
-const times = [];
+const cold = [];
+const warm = [];
+const titleMs = async (page) => {
+  await page.waitForFunction(() => window.kyuTitleShownMs !== undefined, null, {timeout: 30000});
+  return page.evaluate(() => window.kyuTitleShownMs);
+};
 for (let n = 0; n < loads; ++n) {
   const profile = freshProfile();
   const {context, page} = await launch(profile);
   await page.goto(url);
-  await page.waitForFunction(() => window.kyuTitleShownMs !== undefined, null, {timeout: 30000});
-  times.push(await page.evaluate(() => window.kyuTitleShownMs));
+  cold.push(await titleMs(page));
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.goto(url);
+  warm.push(await titleMs(page));
   await context.close();
   fs.rmSync(profile, {recursive: true, force: true});
 }
 server.close();
-times.sort((a, b) => a - b);
 const ms = (t) => `${t.toFixed(0)} ms`;
-console.log(`load to title over ${loads} cold loads from 127.0.0.1: median ${ms(times[times.length >> 1])},` +
-            ` fastest ${ms(times[0])}, slowest ${ms(times[times.length - 1])}`);
+for (const [what, times] of [['cold loads from 127.0.0.1', cold], ['second visits from the worker', warm]]) {
+  times.sort((a, b) => a - b);
+  console.log(`load to title over ${loads} ${what}: median ${ms(times[times.length >> 1])},` +
+              ` fastest ${ms(times[0])}, slowest ${ms(times[times.length - 1])}`);
+}
