@@ -18,7 +18,7 @@ echo "=== the program (emscripten) ==="
 (cd "$src" && cmake --preset web >/dev/null && cmake --build --preset web)
 
 sheet=$src/data
-if [ ! -f "$sheet/gra.bmp" ] || [ ! -f "$sheet/data.dat" ] || [ ! -f "$sheet/icons/kyu-128.png" ]; then
+if [ ! -f "$sheet/gra.bmp" ] || [ ! -f "$sheet/data.dat" ] || [ ! -f "$sheet/icons/kyu-512.png" ]; then
   echo "=== the sheet (data/ has none: drawn by make-sheet) ==="
   cmake -S "$src/web/host" -B "$out/host" -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$out/host" --target make-sheet
@@ -44,7 +44,7 @@ mkdir -p "$site"
 } > "$site/kyu-gothic-LICENSE.txt"
 cp "$src/web/index.html" "$src/web/kyu.webmanifest" "$out/wasm/src/backends/web/kyu.js" \
   "$out/wasm/src/backends/web/kyu.wasm" "$sheet/gra.bmp" "$sheet/data.dat" \
-  "$sheet"/icons/kyu-{32,64,128}.png \
+  "$sheet"/icons/kyu-{32,64,128,192,512}.png \
   "$site/"
 bash "$src/web/stamp-worker.sh" "$site"
 for f in index.html kyu.js kyu.wasm gra.bmp; do gzip -9 -n -k "$site/$f"; done

@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 site=${1:?usage: stamp-worker.sh SITE}
 files=(index.html kyu.js kyu.wasm gra.bmp data.dat kyu-gothic.woff2 kyu-32.png kyu-64.png
-       kyu-128.png kyu.webmanifest)
+       kyu-128.png kyu-192.png kyu-512.png kyu.webmanifest)
 for f in "${files[@]}"; do
   [ -f "$site/$f" ] || { echo "stamp-worker.sh: $site/$f is missing" >&2; exit 1; }
 done

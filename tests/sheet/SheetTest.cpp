@@ -37,7 +37,7 @@ uint32_t BigEndian(const std::string& s, size_t at) {
 }
 
 // The player's figure at 1, 2 and 4 times its size, as make-sheet writes them.
-constexpr uint32_t kIconSides[] = {32, 64, 128};
+constexpr uint32_t kIconSides[] = {32, 64, 128, 192, 512};
 std::string IconName(size_t i) { return "/icons/kyu-" + std::to_string(kIconSides[i]) + ".png"; }
 
 class Sheet : public testing::Test {

@@ -1,5 +1,5 @@
 // make-sheet OUTDIR: draws the game's graphics sheet from code and writes OUTDIR/gra.bmp, an
-// empty ranking OUTDIR/data.dat and the desktop icons OUTDIR/icons/kyu-{32,64,128}.png. Every
+// empty ranking OUTDIR/data.dat and the desktop icons OUTDIR/icons/kyu-{32,64,128,192,512}.png. Every
 // texture comes from fixed seeds and plain arithmetic, so a rebuild with the same font face
 // gives the same bytes.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     if (!MakeSheet::WriteFile(dir + "/data.dat", MakeSheet::EmptyRanking())) return 1;
     std::error_code error;
     std::filesystem::create_directories(dir + "/icons", error);
-    for (int scale : {1, 2, 4}) {
+    // The desktop's sizes, and the two that a page to install needs.
+    for (int scale : {1, 2, 4, 6, 16}) {
       const std::string name = "/icons/kyu-" + std::to_string(MakeSheet::kTile * scale) + ".png";
       if (!MakeSheet::WriteFile(dir + name, MakeSheet::FigurePng(sheet, scale))) return 1;
     }

@@ -9,7 +9,8 @@ import {freshProfile, launch, serveSite, siteDir} from './browser.mjs';
 
 const loads = Number(process.argv[2] ?? 10);
 const files = ['index.html', 'kyu.js', 'kyu.wasm', 'kyu-gothic.woff2', 'gra.bmp', 'data.dat',
-               'kyu-32.png', 'kyu-64.png', 'kyu-128.png', 'kyu.webmanifest', 'sw.js'];
+               'kyu-32.png', 'kyu-64.png', 'kyu-128.png', 'kyu-192.png', 'kyu-512.png', 'kyu.webmanifest',
+               'sw.js'];
 let stored = 0;
 let sent = 0;
 console.log('file                   stored      sent');

@@ -182,7 +182,8 @@ test('after Esc on the title a button starts the game again, without a reload', 
 });
 
 const siteFiles = ['index.html', 'kyu.js', 'kyu.wasm', 'gra.bmp', 'data.dat', 'kyu-gothic.woff2',
-                   'kyu-32.png', 'kyu-64.png', 'kyu-128.png', 'kyu.webmanifest'];
+                   'kyu-32.png', 'kyu-64.png', 'kyu-128.png', 'kyu-192.png', 'kyu-512.png',
+                   'kyu.webmanifest'];
 
 async function installed(page) {
   await page.evaluate(() => navigator.serviceWorker.ready);
@@ -224,7 +225,7 @@ test('the server sends the manifest, the worker and the icons with their types',
     assert.equal(`${png.width}x${png.height}`, icon.sizes, icon.src);
     sizes.push(icon.sizes);
   }
-  assert.deepEqual(sizes, ['32x32', '64x64', '128x128']);
+  assert.deepEqual(sizes, ['32x32', '64x64', '128x128', '192x192', '512x512']);
 });
 
 test('the tab shows the game\'s figure', async (t) => {
