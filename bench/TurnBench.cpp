@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "RunFixture.h"
 #include "platform/VirtualKeys.h"
@@ -13,15 +15,17 @@
 namespace {
 
 // A timed run on an open strip with 20 enemies on the view, none next to the player, so a
-// step moves all of them; Reset puts everything back for the next turn.
+// step moves all of them; Reset puts everything back for the next turn, and Show draws it, so
+// the turn changes the pixels a real one does rather than redraw its own last frame.
 struct TwentyEnemies {
   TwentyEnemies() : run(1) {
     // Fixed draws: every enemy takes its side steps in the same order, no new enemy appears.
     run.draws.Fallback = 0.7;
     Game& g = h.G;
-    for (auto& column : g.Map)
+    // Terrain that differs from column to column, so a step changes every tile of the view.
+    for (int x = 0; x < kMapColumns; ++x)
       for (int y = 0; y < kMapRows; ++y)
-        column[y] = static_cast<uint8_t>(y < 6 || y > 256 ? 0 : 1 + y % 3);
+        g.Map[x][y] = static_cast<uint8_t>(y < 6 || y > 256 ? 0 : 1 + (x + y) % 3);
     const int cells[20][2] = {{2, 2},  {4, 2},  {6, 2},   {8, 2},  {10, 2}, {2, 10}, {4, 10},
                               {6, 10}, {8, 10}, {10, 10}, {2, 4},  {2, 6},  {2, 8},  {10, 4},
                               {10, 6}, {10, 8}, {0, 0},   {12, 0}, {0, 12}, {12, 12}};
@@ -37,6 +41,10 @@ struct TwentyEnemies {
     g.PlayerX = kStartX;
     g.PlayerY = 128;
     g.Stamina = 40;
+  }
+  void Show() {
+    Reset();
+    h.Paint();
   }
   // The tests' run: its own directory and files, past the countdown, with the real face, whose
   // glyphs the status texts blend.
@@ -58,23 +66,88 @@ bool FixtureFailed(benchmark::State& state) {
   return true;
 }
 
-double gFloorSeconds = 0;
-
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
+// The floor's time per pass in each repetition so far; the ratios take their median, so one
+// disturbed repetition of the floor does not move every ratio.
+std::vector<double> gFloorRuns;
+
+double FloorSeconds() {
+  if (gFloorRuns.empty()) return 0;
+  std::vector<double> v = gFloorRuns;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 void ReportRatio(benchmark::State& state, double total) {
   const double each = total / static_cast<double>(state.iterations());
-  if (gFloorSeconds > 0) state.counters["x_floor"] = each / gFloorSeconds;
+  if (const double floor = FloorSeconds(); floor > 0) state.counters["x_floor"] = each / floor;
+}
+
+// The pixels a turn cannot avoid, written with nothing to decide: 169 tiles copied in fixed
+// 128-byte rows, then 21 figures in one fused pass each, d = (d & mask) | picture.
+void FloorPass(TCanvas& c, const Graphics& gfx) {
+  uint32_t* px = c.Pixels();
+  const int w = c.Width();
+  for (int i = 0; i < 13; ++i)
+    for (int j = 0; j < 13; ++j) {
+      const uint32_t* s = gfx.Tiles[1 + (i + j) % 3].Canvas.Pixels();
+      uint32_t* d = px + 32 * j * w + 32 * i;
+      for (int y = 0; y < 32; ++y) std::memcpy(d + y * w, s + 32 * y, 128);
+    }
+  const uint32_t* m = gfx.Tiles[7].Canvas.Pixels();
+  const uint32_t* p = gfx.Tiles[5].Canvas.Pixels();
+  for (int k = 0; k < 21; ++k) {
+    uint32_t* d = px + 32 * (k / 13) * w + 32 * (k % 13);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) d[y * w + x] = (d[y * w + x] & m[32 * y + x]) | p[32 * y + x];
+  }
+}
+
+// The same pixels through the canvas, as the screens draw them.
+void CanvasPass(TCanvas& c, const Graphics& gfx) {
+  c.CopyMode = SRCCOPY;
+  for (int i = 0; i < 13; ++i)
+    for (int j = 0; j < 13; ++j) c.Draw(32 * i, 32 * j, gfx.Tiles[1 + (i + j) % 3]);
+  for (int k = 0; k < 21; ++k)
+    DrawSprite(c, 32 * (k % 13), 32 * (k / 13), gfx.Tiles[7], gfx.Tiles[5]);
 }
 
 }  // namespace
 
-// The floor: the pixels a turn cannot avoid, 169 tiles copied and 21 figures through masks.
+// The floor the turn and the repaint are held to.
 static void BM_FloorTilesAndFigures(benchmark::State& state) {
+  TwentyEnemies& s = Setup();
+  if (FixtureFailed(state)) return;
+  TCanvas& c = s.h.Window;
+  const Graphics& gfx = s.h.Form.Gfx;
+  TCanvas reference = c;
+  CanvasPass(reference, gfx);
+  FloorPass(c, gfx);
+  const size_t n = static_cast<size_t>(c.Width()) * static_cast<size_t>(c.Height());
+  if (!std::equal(c.Pixels(), c.Pixels() + n, reference.Pixels())) {
+    state.SkipWithError("the floor does not draw what the canvas draws");
+    return;
+  }
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    FloorPass(c, gfx);
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    total += Seconds(t0, t1);
+  }
+  gFloorRuns.push_back(total / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FloorTilesAndFigures)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The floor's pixels drawn through the canvas: what the copies and masks cost alone.
+static void BM_CanvasTilesAndFigures(benchmark::State& state) {
   TwentyEnemies& s = Setup();
   if (FixtureFailed(state)) return;
   TCanvas& c = s.h.Window;
@@ -82,18 +155,15 @@ static void BM_FloorTilesAndFigures(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    c.CopyMode = SRCCOPY;
-    for (int i = 0; i < 13; ++i)
-      for (int j = 0; j < 13; ++j) c.Draw(32 * i, 32 * j, gfx.Tiles[1 + (i + j) % 3]);
-    for (int k = 0; k < 21; ++k)
-      DrawSprite(c, 32 * (k % 13), 32 * (k / 13), gfx.Tiles[7], gfx.Tiles[5]);
+    CanvasPass(c, gfx);
+    benchmark::ClobberMemory();
     const auto t1 = Clock::now();
     state.SetIterationTime(Seconds(t0, t1));
     total += Seconds(t0, t1);
   }
-  gFloorSeconds = total / static_cast<double>(state.iterations());
+  ReportRatio(state, total);
 }
-BENCHMARK(BM_FloorTilesAndFigures)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasTilesAndFigures)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One turn as a key press runs it: a step, 20 enemies moving, the spawn draws, the view,
 // the status texts.
@@ -102,7 +172,7 @@ static void BM_TurnStepWithTwentyEnemies(benchmark::State& state) {
   if (FixtureFailed(state)) return;
   double total = 0;
   for (auto _ : state) {
-    s.Reset();
+    s.Show();
     const auto t0 = Clock::now();
     s.h.Key(VK::Right);
     const auto t1 = Clock::now();
@@ -115,7 +185,8 @@ static void BM_TurnStepWithTwentyEnemies(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnStepWithTwentyEnemies)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The repaint of the play screen with the same 20 enemies.
+// The repaint of the play screen with the same 20 enemies, over the frame it shows already,
+// as on an expose of the retained window.
 static void BM_FullRepaint(benchmark::State& state) {
   TwentyEnemies& s = Setup();
   if (FixtureFailed(state)) return;
@@ -131,3 +202,24 @@ static void BM_FullRepaint(benchmark::State& state) {
   ReportRatio(state, total);
 }
 BENCHMARK(BM_FullRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same repaint over a blank window, so every pixel changes.
+static void BM_FullRepaintOverBlank(benchmark::State& state) {
+  TwentyEnemies& s = Setup();
+  if (FixtureFailed(state)) return;
+  s.Reset();
+  TCanvas& c = s.h.Window;
+  double total = 0;
+  for (auto _ : state) {
+    c.Brush.Color = Color::ButtonFace;
+    c.Pen.Color = Color::ButtonFace;
+    c.Rectangle(0, 0, c.Width(), c.Height());
+    const auto t0 = Clock::now();
+    s.h.Paint();
+    const auto t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    total += Seconds(t0, t1);
+  }
+  ReportRatio(state, total);
+}
+BENCHMARK(BM_FullRepaintOverBlank)->UseManualTime()->Unit(benchmark::kMicrosecond);

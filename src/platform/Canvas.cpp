@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/Glyphs.h"
 
@@ -57,6 +58,85 @@ inline uint32_t Blend(uint32_t bg, uint32_t fg, uint32_t a) {
 
 int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return std::min(std::max(v, lo), hi); }
 
+int64_t Area(const TRect& r) { return (int64_t{r.Right} - r.Left) * (int64_t{r.Bottom} - r.Top); }
+
+TRect Union(const TRect& a, const TRect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
+// The pixels a union of a and b covers beyond them both: what merging them would present
+// needlessly.
+int64_t Waste(const TRect& a, const TRect& b) {
+  const int64_t iw =
+      std::max<int64_t>(0, int64_t{std::min(a.Right, b.Right)} - std::max(a.Left, b.Left));
+  const int64_t ih =
+      std::max<int64_t>(0, int64_t{std::min(a.Bottom, b.Bottom)} - std::max(a.Top, b.Top));
+  return Area(Union(a, b)) - Area(a) - Area(b) + iw * ih;
+}
+
+bool Contains(const TRect& a, const TRect& b) {
+  return a.Left <= b.Left && a.Top <= b.Top && a.Right >= b.Right && a.Bottom >= b.Bottom;
+}
+
+// Copies n pixels and tells whether any differed; the library's compare and copy are far
+// faster than a loop of stores. The rows never overlap.
+inline bool CopyRow(uint32_t* d, const uint32_t* s, size_t n) {
+  if (std::memcmp(d, s, n * sizeof(uint32_t)) == 0) return false;
+  std::memcpy(d, s, n * sizeof(uint32_t));
+  return true;
+}
+
+// d = (d & m) | p over n pixels, telling whether any changed.
+inline uint32_t MaskRow(uint32_t* __restrict d, const uint32_t* __restrict m,
+                        const uint32_t* __restrict p, int64_t n) {
+  uint32_t diff = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    const uint32_t v = (d[i] & m[i]) | p[i];
+    diff |= v ^ d[i];
+    d[i] = v;
+  }
+  return diff;
+}
+
+// Blends g in colour c into a w x h buffer with its coverage's top-left at (left, top);
+// returns the rows first..last+1 where a pixel changed (first == last when none).
+std::pair<int64_t, int64_t> BlendInto(uint32_t* px, int64_t w, int64_t h, const Glyph& g,
+                                      int64_t left, int64_t top, TColor c) {
+  int64_t first = 0, last = 0;
+  if (g.Width <= 0 || g.Height <= 0) return {first, last};
+  if (g.Coverage.size() < static_cast<size_t>(g.Width) * static_cast<size_t>(g.Height))
+    return {first, last};
+  const int64_t cx1 = Clamp(-left, 0, g.Width), cx2 = Clamp(w - left, 0, g.Width);
+  const int64_t cy1 = Clamp(-top, 0, g.Height), cy2 = Clamp(h - top, 0, g.Height);
+  if (cx1 >= cx2) return {first, last};
+  for (int64_t cy = cy1; cy < cy2; ++cy) {
+    const uint8_t* cov = g.Coverage.data() + cy * g.Width;
+    uint32_t* row = px + (top + cy) * w + left;
+    uint32_t diff = 0;
+    for (int64_t cx = cx1; cx < cx2; ++cx) {
+      const uint32_t a = cov[cx];
+      if (a == 0) continue;
+      const uint32_t v = a == 255 ? c : Blend(row[cx], c, a);
+      diff |= v ^ row[cx];
+      row[cx] = v;
+    }
+    if (diff != 0) {
+      if (first == last) first = top + cy;
+      last = top + cy + 1;
+    }
+  }
+  return {first, last};
+}
+
+uint64_t TextKey(std::string_view text, int height, TColor fore, TColor back) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (char ch : text) h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001B3ull;
+  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(height)) << 32) ^ fore;
+  h *= 0x9E3779B97F4A7C15ull;
+  return h ^ back;
+}
+
 }  // namespace
 
 TCanvas::TCanvas(int width, int height, TColor fill, GlyphSource* glyphs)
@@ -73,7 +153,10 @@ TColor TCanvas::Pixel(int x, int y) const {
 void TCanvas::SetPixel(int x, int y, TColor c) {
   drawn_ = true;
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pixels_[static_cast<size_t>(y) * width_ + x] = c & kRgb;
+  uint32_t& p = pixels_[static_cast<size_t>(y) * width_ + x];
+  if (p == (c & kRgb)) return;
+  p = c & kRgb;
+  MarkDirty(x, y, int64_t{x} + 1, int64_t{y} + 1);
 }
 
 bool TCanvas::TakeDrawn() {
@@ -82,19 +165,57 @@ bool TCanvas::TakeDrawn() {
   return was;
 }
 
+std::vector<TRect> TCanvas::TakeDirty() {
+  std::vector<TRect> rects(dirty_, dirty_ + dirtyCount_);
+  dirtyCount_ = 0;
+  return rects;
+}
+
+void TCanvas::MarkDirty(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  const TRect r{static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+                static_cast<int32_t>(y2)};
+  // Within a kept rectangle, or joining one into a larger rectangle exactly: nothing new.
+  for (int k = dirtyCount_ - 1; k >= 0; --k) {
+    if (Contains(dirty_[k], r)) return;
+    if (Waste(dirty_[k], r) == 0) {
+      dirty_[k] = Union(dirty_[k], r);
+      return;
+    }
+  }
+  dirty_[dirtyCount_++] = r;
+  if (dirtyCount_ <= kMaxDirty) return;
+  // One too many: merge the pair whose union wastes the fewest pixels.
+  int a = 0, b = 1;
+  int64_t best = Waste(dirty_[0], dirty_[1]);
+  for (int i = 0; i < dirtyCount_; ++i)
+    for (int j = i + 1; j < dirtyCount_; ++j)
+      if (const int64_t w = Waste(dirty_[i], dirty_[j]); w < best) best = w, a = i, b = j;
+  dirty_[a] = Union(dirty_[a], dirty_[b]);
+  dirty_[b] = dirty_[--dirtyCount_];
+}
+
 void TCanvas::FillRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c) {
   x1 = Clamp(x1, 0, width_);
   x2 = Clamp(x2, 0, width_);
   y1 = Clamp(y1, 0, height_);
   y2 = Clamp(y2, 0, height_);
   if (x1 >= x2 || y1 >= y2) return;
-  // One row by pixel stores, the others copied from it: memcpy is far faster than the stores.
-  uint32_t* first = pixels_.data() + y1 * width_ + x1;
+  const uint32_t v = c & kRgb;
   const size_t n = static_cast<size_t>(x2 - x1);
-  std::fill(first, first + n, c & kRgb);
-  for (int64_t y = y1 + 1; y < y2; ++y) {
-    std::memcpy(first + (y - y1) * width_, first, n * sizeof(uint32_t));
+  // The first row by pixel stores, the others compared with it and copied from it.
+  uint32_t* top = pixels_.data() + y1 * width_ + x1;
+  int64_t first = y2, last = y2;
+  if (std::any_of(top, top + n, [v](uint32_t p) { return p != v; })) {
+    std::fill(top, top + n, v);
+    first = y1;
+    last = y1 + 1;
   }
+  for (int64_t y = y1 + 1; y < y2; ++y) {
+    if (!CopyRow(top + (y - y1) * width_, top, n)) continue;
+    if (first == y2) first = y;
+    last = y + 1;
+  }
+  if (first < last) MarkDirty(x1, first, x2, last);
 }
 
 void TCanvas::FillEdges(int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c) {
@@ -107,7 +228,8 @@ void TCanvas::FillEdges(int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   drawn_ = true;
   if (x2 <= x1 || y2 <= y1) return;
-  FillRect(x1, y1, x2, y2, Brush.Color);
+  // The inside and the edges apart, so a rectangle drawn again over itself changes nothing.
+  FillRect(int64_t{x1} + 1, int64_t{y1} + 1, int64_t{x2} - 1, int64_t{y2} - 1, Brush.Color);
   FillEdges(x1, y1, x2, y2, Pen.Color);
 }
 
@@ -154,12 +276,20 @@ void TCanvas::LineTo(int x, int y) {
   uint64_t q = static_cast<uint64_t>(first) * db / da;
   uint64_t r = static_cast<uint64_t>(first) * db % da;
   const uint32_t pen = c & kRgb;
+  int64_t bx1 = width_, by1 = height_, bx2 = 0, by2 = 0;  // the box of the changed pixels
   for (int64_t i = first; i < last; ++i) {
     const int64_t a = a0 + sa * i;
     const int64_t b = b0 + sb * static_cast<int64_t>(q + (2 * r >= da ? 1 : 0));
     if (b >= 0 && b < bLimit) {
       const int64_t px = steep ? b : a, py = steep ? a : b;
-      pixels_[static_cast<size_t>(py * width_ + px)] = pen;
+      uint32_t& p = pixels_[static_cast<size_t>(py * width_ + px)];
+      if (p != pen) {
+        p = pen;
+        bx1 = std::min(bx1, px);
+        by1 = std::min(by1, py);
+        bx2 = std::max(bx2, px + 1);
+        by2 = std::max(by2, py + 1);
+      }
     }
     r += db;
     if (r >= da) {
@@ -167,39 +297,84 @@ void TCanvas::LineTo(int x, int y) {
       ++q;
     }
   }
+  if (bx1 < bx2) MarkDirty(bx1, by1, bx2, by2);
 }
 
 void TCanvas::BlendGlyph(const Glyph& g, int64_t left, int64_t top, TColor c) {
-  if (g.Width <= 0 || g.Height <= 0) return;
-  if (g.Coverage.size() < static_cast<size_t>(g.Width) * static_cast<size_t>(g.Height)) return;
-  const int64_t cx1 = Clamp(-left, 0, g.Width), cx2 = Clamp(width_ - left, 0, g.Width);
-  const int64_t cy1 = Clamp(-top, 0, g.Height), cy2 = Clamp(height_ - top, 0, g.Height);
-  if (cx1 >= cx2) return;
-  for (int64_t cy = cy1; cy < cy2; ++cy) {
-    const uint8_t* cov = g.Coverage.data() + cy * g.Width;
-    uint32_t* row = pixels_.data() + (top + cy) * width_ + left;
-    for (int64_t cx = cx1; cx < cx2; ++cx) {
-      const uint32_t a = cov[cx];
-      if (a == 255) {
-        row[cx] = c;
-      } else if (a != 0) {
-        row[cx] = Blend(row[cx], c, a);
-      }
-    }
-  }
+  const auto [first, last] = BlendInto(pixels_.data(), width_, height_, g, left, top, c);
+  if (first < last)
+    MarkDirty(Clamp(left, 0, width_), first, Clamp(left + g.Width, 0, width_), last);
 }
 
-void TCanvas::TextOut(int x, int y, std::string_view text) {
-  if (glyphs_ == nullptr || Font.Height <= 0) return;
-  drawn_ = true;
+void TCanvas::DecodeRun(std::string_view text, int64_t& width) {
   run_.clear();
-  int64_t width = 0;
+  width = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p != end) {
     const Glyph& g = glyphs_->GetGlyph(NextCodePoint(p, end), Font.Height);
     run_.push_back(&g);
     width += g.Advance;
+  }
+}
+
+TCanvas::TextCell* TCanvas::FindCell(uint64_t key, std::string_view text) {
+  const TColor fore = Font.Color & kRgb, back = Brush.Color & kRgb;
+  for (TextCell& cell : cells_)
+    if (cell.Key == key && cell.Height == Font.Height && cell.Fore == fore && cell.Back == back &&
+        cell.Text == text)
+      return &cell;
+  return nullptr;
+}
+
+TCanvas::TextCell* TCanvas::RenderCell(uint64_t key, std::string_view text, int64_t width) {
+  const int64_t h = Font.Height;
+  if (width <= 0 || width * h > kMaxCellPixels) return nullptr;
+  // Only a line drawn wholly inside its opaque cell gives the same pixels on any background.
+  int64_t pen = 0;
+  for (const Glyph* g : run_) {
+    const int64_t left = pen + g->Left;
+    if (g->Width > 0 && g->Height > 0 &&
+        (left < 0 || left + g->Width > width || g->Top < 0 || int64_t{g->Top} + g->Height > h))
+      return nullptr;
+    pen += g->Advance;
+  }
+  TextCell* cell = nullptr;
+  if (cells_.size() < kTextCells) {
+    cell = &cells_.emplace_back();
+  } else {
+    cell = &*std::min_element(cells_.begin(), cells_.end(),
+                              [](const TextCell& a, const TextCell& b) { return a.Used < b.Used; });
+  }
+  cell->Key = key;
+  cell->Text.assign(text);
+  cell->Height = Font.Height;
+  cell->Fore = Font.Color & kRgb;
+  cell->Back = Brush.Color & kRgb;
+  cell->Width = static_cast<int>(width);
+  cell->Pixels.assign(static_cast<size_t>(width * h), cell->Back);
+  pen = 0;
+  for (const Glyph* g : run_) {
+    BlendInto(cell->Pixels.data(), width, h, *g, pen + g->Left, g->Top, cell->Fore);
+    pen += g->Advance;
+  }
+  return cell;
+}
+
+void TCanvas::TextOut(int x, int y, std::string_view text) {
+  if (glyphs_ == nullptr || Font.Height <= 0) return;
+  drawn_ = true;
+  const uint64_t key = TextKey(text, Font.Height, Font.Color & kRgb, Brush.Color & kRgb);
+  TextCell* cell = FindCell(key, text);
+  int64_t width = 0;
+  if (cell == nullptr) {
+    DecodeRun(text, width);
+    cell = RenderCell(key, text, width);
+  }
+  if (cell != nullptr) {
+    cell->Used = ++uses_;
+    CopyBlock(x, y, cell->Pixels.data(), cell->Width, cell->Height, cell->Width);
+    return;
   }
   FillRect(x, y, x + width, static_cast<int64_t>(y) + Font.Height, Brush.Color);
   const TColor fg = Font.Color & kRgb;
@@ -219,24 +394,105 @@ int TCanvas::TextWidth(std::string_view text) {
   return static_cast<int>(Clamp(width, INT_MIN, INT_MAX));
 }
 
+void TCanvas::CopyBlock(int64_t x, int64_t y, const uint32_t* src, int64_t w, int64_t h,
+                        int64_t stride) {
+  if (x >= 0 && y >= 0 && w == 32 && x + 32 <= width_ && y + h <= height_) {
+    // A tile wholly inside: rows of a fixed 128 bytes, which the compiler unrolls.
+    int64_t first = y + h, last = y + h;
+    uint32_t* d = pixels_.data() + y * width_ + x;
+    for (int64_t row = 0; row < h; ++row, d += width_, src += stride) {
+      if (!CopyRow(d, src, 32)) continue;
+      if (first == y + h) first = y + row;
+      last = y + row + 1;
+    }
+    if (first < last) MarkDirty(x, first, x + 32, last);
+    return;
+  }
+  const int64_t x1 = Clamp(x, 0, width_), x2 = Clamp(x + w, 0, width_);
+  const int64_t y1 = Clamp(y, 0, height_), y2 = Clamp(y + h, 0, height_);
+  if (x1 >= x2 || y1 >= y2) return;
+  int64_t first = y2, last = y2;
+  for (int64_t row = y1; row < y2; ++row) {
+    uint32_t* d = pixels_.data() + row * width_ + x1;
+    if (!CopyRow(d, src + (row - y) * stride + (x1 - x), static_cast<size_t>(x2 - x1))) continue;
+    if (first == y2) first = row;
+    last = row + 1;
+  }
+  if (first < last) MarkDirty(x1, first, x2, last);
+}
+
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   drawn_ = true;
   const TCanvas& src = bitmap.Canvas;
+  if (CopyMode == SRCCOPY && &src != this) {
+    CopyBlock(x, y, src.pixels_.data(), src.width_, src.height_, src.width_);
+    return;
+  }
+  // Row by row in place, as a bitmap drawn onto its own canvas needs.
   const int64_t x1 = Clamp(x, 0, width_), x2 = Clamp(int64_t{x} + src.width_, 0, width_);
   const int64_t y1 = Clamp(y, 0, height_), y2 = Clamp(int64_t{y} + src.height_, 0, height_);
   if (x1 >= x2 || y1 >= y2) return;
   const size_t n = static_cast<size_t>(x2 - x1);
+  int64_t first = y2, last = y2;
   for (int64_t row = y1; row < y2; ++row) {
     uint32_t* d = pixels_.data() + row * width_ + x1;
     const uint32_t* s = src.pixels_.data() + (row - y) * src.width_ + (x1 - x);
+    uint32_t diff = 0;
     switch (CopyMode) {
-      case SRCCOPY: std::memmove(d, s, n * sizeof(uint32_t)); break;
+      case SRCCOPY:
+        diff = std::memcmp(d, s, n * sizeof(uint32_t)) != 0;
+        std::memmove(d, s, n * sizeof(uint32_t));
+        break;
       case SRCAND:
-        for (size_t i = 0; i < n; ++i) d[i] &= s[i];
+        for (size_t i = 0; i < n; ++i) {
+          const uint32_t v = d[i] & s[i];
+          diff |= v ^ d[i];
+          d[i] = v;
+        }
         break;
       case SRCPAINT:
-        for (size_t i = 0; i < n; ++i) d[i] |= s[i];
+        for (size_t i = 0; i < n; ++i) {
+          const uint32_t v = d[i] | s[i];
+          diff |= v ^ d[i];
+          d[i] = v;
+        }
         break;
     }
+    if (diff == 0) continue;
+    if (first == y2) first = row;
+    last = row + 1;
   }
+  if (first < last) MarkDirty(x1, first, x2, last);
+}
+
+void TCanvas::DrawMasked(int x, int y, const TBitmap& mask, const TBitmap& picture) {
+  const TCanvas& m = mask.Canvas;
+  const TCanvas& p = picture.Canvas;
+  if (&m == this || &p == this || m.width_ != p.width_ || m.height_ != p.height_) {
+    // The two draws one after the other, as their sizes or sources require.
+    CopyMode = SRCAND;
+    Draw(x, y, mask);
+    CopyMode = SRCPAINT;
+    Draw(x, y, picture);
+    CopyMode = SRCCOPY;
+    return;
+  }
+  drawn_ = true;
+  CopyMode = SRCCOPY;
+  const int64_t x1 = Clamp(x, 0, width_), x2 = Clamp(int64_t{x} + m.width_, 0, width_);
+  const int64_t y1 = Clamp(y, 0, height_), y2 = Clamp(int64_t{y} + m.height_, 0, height_);
+  if (x1 >= x2 || y1 >= y2) return;
+  const int64_t n = x2 - x1;
+  int64_t first = y2, last = y2;
+  for (int64_t row = y1; row < y2; ++row) {
+    uint32_t* d = pixels_.data() + row * width_ + x1;
+    const int64_t at = (row - y) * m.width_ + (x1 - x);
+    // A whole 32-pixel row takes the fixed-length loop, which the compiler unrolls.
+    const uint32_t diff = n == 32 ? MaskRow(d, m.pixels_.data() + at, p.pixels_.data() + at, 32)
+                                  : MaskRow(d, m.pixels_.data() + at, p.pixels_.data() + at, n);
+    if (diff == 0) continue;
+    if (first == y2) first = row;
+    last = row + 1;
+  }
+  if (first < last) MarkDirty(x1, first, x2, last);
 }

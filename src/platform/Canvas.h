@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,9 @@ class TCanvas {
   int TextWidth(std::string_view text);
   // Combines the whole bitmap with the canvas per CopyMode, its top-left corner at (x, y).
   void Draw(int x, int y, const TBitmap& bitmap);
+  // The same pixels as an SRCAND draw of `mask` then an SRCPAINT draw of `picture`, in one
+  // pass where both have one size; CopyMode is left SRCCOPY.
+  void DrawMasked(int x, int y, const TBitmap& mask, const TBitmap& picture);
 
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor c);
@@ -70,8 +74,36 @@ class TCanvas {
 
   // True when anything has been drawn since the last call; the back end presents then.
   bool TakeDrawn();
+  // The areas whose pixels changed since the last call, merged into a few rectangles (at most
+  // kMaxDirty), and forgets them. A drawing that leaves every pixel as it was adds nothing.
+  std::vector<TRect> TakeDirty();
+  static constexpr int kMaxDirty = 8;
 
  private:
+  // A rendered text cell, kept so the same line drawn again is copied, not blended anew.
+  struct TextCell {
+    uint64_t Key = 0;
+    std::string Text;
+    int Height = 0;
+    TColor Fore = 0, Back = 0;
+    int Width = 0;
+    uint64_t Used = 0;  // the use count at the last hit; the least recent is replaced
+    std::vector<uint32_t> Pixels;
+  };
+  static constexpr size_t kTextCells = 64;
+  static constexpr int64_t kMaxCellPixels = 16384;  // larger cells are drawn directly
+
+  // Adds x1..x2-1, y1..y2-1 (on the canvas, not empty) to the changed areas.
+  void MarkDirty(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+  // The cached cell of `text` in the current font and brush, rendered on a miss from the
+  // glyphs in run_ (`width` their advances); null when a glyph reaches outside the cell or the
+  // cell is too large, and the line is then drawn directly.
+  TextCell* RenderCell(uint64_t key, std::string_view text, int64_t width);
+  TextCell* FindCell(uint64_t key, std::string_view text);
+  void DecodeRun(std::string_view text, int64_t& width);
+  // Copies w x h pixels (rows `stride` apart) to (x, y), clipped, marking what changed.
+  void CopyBlock(int64_t x, int64_t y, const uint32_t* src, int64_t w, int64_t h, int64_t stride);
+
   // Fills x1..x2-1, y1..y2-1 clipped to the canvas; 64-bit so no edge arithmetic overflows.
   void FillRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c);
   void FillEdges(int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c);
@@ -83,6 +115,10 @@ class TCanvas {
   int penX_ = 0;
   int penY_ = 0;
   bool drawn_ = false;
+  TRect dirty_[kMaxDirty + 1];
+  int dirtyCount_ = 0;
+  std::vector<TextCell> cells_;
+  uint64_t uses_ = 0;
   std::vector<const Glyph*> run_;  // the glyphs of the text being drawn, kept to spare allocations
 };
 

@@ -4,11 +4,8 @@
 #include <cstring>
 
 void DrawSprite(TCanvas& window, int x, int y, const TBitmap& mask, const TBitmap& picture) {
-  window.CopyMode = SRCAND;
-  window.Draw(x, y, mask);
-  window.CopyMode = SRCPAINT;
-  window.Draw(x, y, picture);
-  window.CopyMode = SRCCOPY;
+  // (window AND mask) OR picture in one pass; CopyMode is SRCCOPY after, as the screens expect.
+  window.DrawMasked(x, y, mask, picture);
 }
 
 void ShowBanner(TCanvas& window, TBitmap& banner, std::string_view text, int height, TColor colour,

@@ -519,6 +519,7 @@ TEST_F(TextTest, RepeatedTextAllocatesNothing) {
   glyphs.Log = false;
   TCanvas c = Canvas(20, 6);
   c.TextOut(0, 0, "abc|abc|");
+  c.TextOut(0, 0, "ab");
   const size_t before = Allocations;
   c.TextOut(1, 1, "abc|abc|");
   c.TextOut(0, 0, "ab");
@@ -552,6 +553,197 @@ TEST_F(TextTest, DrawingOperationsSetTheDrawnFlagAndTakeDrawnClearsIt) {
   c.TextWidth("ab");
   c.Pixel(0, 0);
   EXPECT_FALSE(c.TakeDrawn());
+}
+
+// DrawMasked against the two draws it stands for, for figures wholly inside, across every
+// border and exactly at it, on a canvas whose pixels all differ.
+TEST(CanvasTest, MaskedDrawEqualsMaskThenPicture) {
+  struct Size {
+    int W, H;
+  };
+  const std::pair<int, int> places[] = {
+      {0, 0},   {8, 4},   {-1, -1}, {-31, 0},     {0, -31},           {40, 0}, {39, 27}, {41, 28},
+      {-32, 0}, {72, 60}, {71, 59}, {INT_MAX, 0}, {INT_MIN, INT_MIN}, {10, 50}};
+  for (const Size sz : {Size{32, 32}, Size{5, 3}}) {
+    TBitmap mask(sz.W, sz.H), picture(sz.W, sz.H);
+    for (int y = 0; y < sz.H; ++y)
+      for (int x = 0; x < sz.W; ++x) {
+        mask.Canvas.SetPixel(x, y, (x + y) % 3 ? Color::White : 0x0F0F0F * (x % 7));
+        picture.Canvas.SetPixel(x, y, (x + y) % 3 ? Color::Black : 0x102030 * (y % 5));
+      }
+    for (auto [x, y] : places) {
+      SCOPED_TRACE(testing::Message() << sz.W << "x" << sz.H << " at " << x << "," << y);
+      TCanvas fused(72, 60, 0, nullptr), twice(72, 60, 0, nullptr);
+      for (int i = 0; i < 72 * 60; ++i) fused.Pixels()[i] = twice.Pixels()[i] = 0x010203u * i;
+      fused.DrawMasked(x, y, mask, picture);
+      twice.CopyMode = SRCAND;
+      twice.Draw(x, y, mask);
+      twice.CopyMode = SRCPAINT;
+      twice.Draw(x, y, picture);
+      EXPECT_EQ(AllPixels(fused), AllPixels(twice));
+      EXPECT_EQ(fused.CopyMode, SRCCOPY);
+    }
+  }
+  // Bitmaps of two sizes take the two draws one after the other.
+  TBitmap small(1, 1), wide(2, 1);
+  small.Canvas.SetPixel(0, 0, Color::Black);
+  wide.Canvas.SetPixel(1, 0, Color::Red);
+  TCanvas c(3, 1, 0x123456, nullptr);
+  c.CopyMode = SRCPAINT;
+  c.DrawMasked(0, 0, small, wide);
+  EXPECT_EQ(AllPixels(c), (std::vector<uint32_t>{Color::White, 0xFF3456, 0x123456}));
+  EXPECT_EQ(c.CopyMode, SRCCOPY);
+}
+
+// Tiles of 32 x 32 copied wholly inside, at the border, partly and wholly outside.
+TEST(CanvasTest, TileCopiesMatchAPixelModel) {
+  TBitmap tile(32, 32);
+  for (int i = 0; i < 32 * 32; ++i) tile.Canvas.Pixels()[i] = 0x00F000u + i;
+  const std::pair<int, int> places[] = {{0, 0},  {32, 32}, {64, 0},  {65, 33}, {-1, 0},
+                                        {0, -1}, {80, 10}, {96, 64}, {-32, 0}, {5, 70}};
+  for (auto [x, y] : places) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    TCanvas c(96, 64, 0x5A5A5A, nullptr);
+    std::vector<uint32_t> want(96 * 64, 0x5A5A5A);
+    for (int py = 0; py < 64; ++py)
+      for (int px = 0; px < 96; ++px)
+        if (px - x >= 0 && px - x < 32 && py - y >= 0 && py - y < 32)
+          want[py * 96 + px] = tile.Canvas.Pixel(px - x, py - y);
+    c.Draw(x, y, tile);
+    EXPECT_EQ(AllPixels(c), want);
+  }
+}
+
+// A bitmap drawn onto its own canvas reads its rows as the plain row-by-row draw does.
+TEST(CanvasTest, DrawOntoItsOwnCanvas) {
+  TBitmap b(3, 2);
+  for (int i = 0; i < 6; ++i) b.Canvas.Pixels()[i] = 0x10u << i;
+  b.Canvas.Draw(1, 0, b);
+  EXPECT_EQ(AllPixels(b.Canvas), (std::vector<uint32_t>{0x10, 0x10, 0x20, 0x80, 0x80, 0x100}));
+  b.Canvas.DrawMasked(0, 1, b, b);
+  EXPECT_EQ(b.Canvas.Pixel(0, 1), 0x10u);
+}
+
+using Rects = std::vector<TRect>;
+
+bool SameRects(const Rects& a, const Rects& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].Left != b[i].Left || a[i].Top != b[i].Top || a[i].Right != b[i].Right ||
+        a[i].Bottom != b[i].Bottom)
+      return false;
+  return true;
+}
+
+std::string Show(const Rects& rs) {
+  std::string s;
+  for (const TRect& r : rs)
+    s += "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
+         std::to_string(r.Right) + "," + std::to_string(r.Bottom) + ")";
+  return s;
+}
+
+// What each operation leaves dirty, drawn once on a white canvas (the rows that changed, across
+// the columns drawn), and nothing when the same drawing is repeated over itself.
+TEST_F(TextTest, DirtyRectanglesCoverOnlyChangedPixels) {
+  TBitmap tile(32, 32), figureMask(2, 2), figure(2, 2);
+  tile.Canvas.Brush.Color = Color::Blue;
+  tile.Canvas.Rectangle(0, 0, 32, 32);
+  figureMask.Canvas.SetPixel(1, 1, Color::Black);
+  figure.Canvas.Brush.Color = Color::Black;
+  figure.Canvas.Rectangle(0, 0, 2, 2);
+  figure.Canvas.SetPixel(1, 1, Color::Red);
+  struct Case {
+    const char* What;
+    std::function<void(TCanvas&)> Op;
+    Rects Want;
+  };
+  const Case cases[] = {
+      {"Rectangle clipped", [](TCanvas& c) { c.Rectangle(-3, 2, 5, 4); }, {{0, 2, 5, 4}}},
+      {"Rectangle in white on white",
+       [](TCanvas& c) {
+         c.Brush.Color = c.Pen.Color = Color::White;
+         c.Rectangle(0, 0, 9, 9);
+       },
+       {}},
+      {"FrameRect: its four edges",
+       [](TCanvas& c) {
+         c.FrameRect({1, 1, 4, 4});
+       },
+       {{1, 1, 4, 2}, {1, 3, 4, 4}, {1, 2, 2, 3}, {3, 2, 4, 3}}},
+      {"LineTo",
+       [](TCanvas& c) {
+         c.MoveTo(1, 1);
+         c.LineTo(5, 3);
+       },
+       {{1, 1, 5, 4}}},
+      {"SetPixel", [](TCanvas& c) { c.SetPixel(7, 2, Color::Red); }, {{7, 2, 8, 3}}},
+      {"SetPixel outside", [](TCanvas& c) { c.SetPixel(70, 2, Color::Red); }, {}},
+      {"TextOut cached", [](TCanvas& c) { c.TextOut(1, 1, "ab"); }, {{1, 1, 6, 5}}},
+      {"TextOut reaching out", [](TCanvas& c) { c.TextOut(2, 1, "|"); }, {{1, 0, 4, 6}}},
+      {"tile partly outside", [&](TCanvas& c) { c.Draw(-30, 4, tile); }, {{0, 4, 2, 12}}},
+      {"figure: the changed row across the drawing's columns",
+       [&](TCanvas& c) { c.DrawMasked(3, 3, figureMask, figure); },
+       {{3, 4, 5, 5}}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.What);
+    TCanvas c = Canvas(12, 12);
+    EXPECT_TRUE(c.TakeDirty().empty());
+    t.Op(c);
+    const Rects got = c.TakeDirty();
+    EXPECT_TRUE(SameRects(got, t.Want)) << Show(got);
+    t.Op(c);
+    EXPECT_TRUE(c.TakeDirty().empty()) << "the same drawing again changed nothing";
+    EXPECT_TRUE(c.TakeDrawn()) << "a drawing operation still counts as drawn";
+  }
+}
+
+// Many scattered changes fold into at most kMaxDirty rectangles that still cover them all;
+// neighbours that make one rectangle exactly become one.
+TEST(CanvasTest, DirtyRectanglesMergeToAFewThatCoverEverything) {
+  TCanvas c(100, 100, Color::White, nullptr);
+  for (int y = 0; y < 4; ++y) c.SetPixel(10, 20 + y, Color::Red);
+  const Rects column = c.TakeDirty();
+  EXPECT_TRUE(SameRects(column, {{10, 20, 11, 24}})) << Show(column);
+
+  std::vector<std::pair<int, int>> points;
+  for (int k = 0; k < 40; ++k) points.push_back({(k * 37) % 100, (k * 61) % 100});
+  for (auto [x, y] : points) c.SetPixel(x, y, Color::Black);
+  const Rects rs = c.TakeDirty();
+  EXPECT_LE(rs.size(), static_cast<size_t>(TCanvas::kMaxDirty));
+  EXPECT_GE(rs.size(), 2u);
+  for (auto [x, y] : points) {
+    bool covered = false;
+    for (const TRect& r : rs) covered |= x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+    EXPECT_TRUE(covered) << x << "," << y;
+  }
+  EXPECT_TRUE(c.TakeDirty().empty());
+}
+
+// The cached line gives the pixels of a fresh draw whatever lies below or beside it, for each
+// font colour, brush colour and height, and after the cache has cycled through many lines.
+TEST_F(TextTest, CachedLinesDrawTheSamePixelsAsFreshOnes) {
+  glyphs.Glyphs['x'] = Glyph{2, 0, 1, 2, 2, {255, 100, 30, 0}};
+  glyphs.Log = false;
+  auto draw = [&](TCanvas& c, int x, int y, const std::string& text, TColor fore, TColor back) {
+    c.Font.Color = fore;
+    c.Brush.Color = back;
+    c.TextOut(x, y, text);
+  };
+  TCanvas cached = Canvas(40, 12);
+  for (int n = 0; n < 200; ++n) {
+    const std::string text = std::string("axbx").substr(0, 1 + n % 4) + std::to_string(n % 70);
+    const TColor fore = n % 3 ? Color::Red : 0x334455, back = n % 5 ? Color::Silver : 0x0A0B0C;
+    const int x = (n * 7) % 45 - 4, y = (n * 5) % 14 - 3;
+    cached.Font.Height = 4 + n % 2;
+    TCanvas fresh = Canvas(40, 12);  // its own first draw of every line
+    std::copy(cached.Pixels(), cached.Pixels() + 40 * 12, fresh.Pixels());
+    fresh.Font.Height = cached.Font.Height;
+    draw(cached, x, y, text, fore, back);
+    draw(fresh, x, y, text, fore, back);
+    ASSERT_EQ(AllPixels(cached), AllPixels(fresh)) << n << " " << text;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backends/headless/Headless.h"
+#include "platform/VirtualKeys.h"
+#include "state/Game.h"
+#include "support/TestSupport.h"
+
+// Scripted sessions played on the headless game, the whole 576 x 416 canvas hashed after every
+// key, tick and repaint and compared with the kept catalogue. It shows that the drawing gives
+// exactly the same frames, pixel for pixel, while the canvas and the screens are made faster.
+// The glyphs are blocks, so no font version moves a hash.
+
+namespace {
+
+// FNV-1a 64 over the pixels' bytes, low byte first.
+uint64_t FrameHash(const TCanvas& c) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  const uint32_t* p = c.Pixels();
+  const size_t n = static_cast<size_t>(c.Width()) * static_cast<size_t>(c.Height());
+  for (size_t i = 0; i < n; ++i)
+    for (int b = 0; b < 32; b += 8) h = (h ^ ((p[i] >> b) & 0xFF)) * 0x100000001B3ull;
+  return h;
+}
+
+// The key script's own dice (splitmix64), apart from the game's generator.
+class Dice {
+ public:
+  explicit Dice(uint64_t seed) : s_(seed) {}
+  int Below(int n) {
+    uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<int>((z ^ (z >> 31)) % static_cast<uint64_t>(n));
+  }
+
+ private:
+  uint64_t s_;
+};
+
+// The cursor-block key of command 1..9.
+constexpr uint16_t kKeys[10] = {0,         VK::End,   VK::Down, VK::Next, VK::Left,
+                                VK::Clear, VK::Right, VK::Home, VK::Up,   VK::Prior};
+
+enum class Sheet { Shipped, Test };
+
+struct Session {
+  const char* What;
+  Sheet Pictures;
+  uint64_t Seed;
+  int RankedEntries;  // filled ranking entries before the session, best first
+};
+
+// Plays one session and writes its frames, one line per event; repeated equal frames of the
+// same event fold into one line with a count.
+class Recorder {
+ public:
+  Recorder(const Session& s, std::ostream& out) : out_(out), dice_(s.Seed * 7919u + 3u) {
+    SeedGameFiles(dir_);
+    if (s.Pictures == Sheet::Shipped)
+      std::filesystem::copy_file(KYU_SHIPPED_SHEET, dir_.File("gra.bmp"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    int32_t times[kRankCount], levels[kRankCount];
+    for (int n = 0; n < kRankCount; ++n) {
+      times[n] = n < s.RankedEntries ? 4000 + 1500 * n : 0;
+      levels[n] = n < s.RankedEntries ? 1 + n % 10 : -1;
+    }
+    WriteRanking(dir_.File("data.dat"), times, levels);
+    EXPECT_TRUE(h_.Create(s.Seed));
+    h_.Clock.Now = 1000;
+    Frame("create");
+  }
+
+  ~Recorder() {
+    Flush();
+    EXPECT_TRUE(h_.Errors.empty()) << h_.Errors.front();
+  }
+
+  void Tick(const char* what = "tick") {
+    h_.Clock.Advance(33);
+    h_.Tick();
+    Frame(what);
+  }
+  void Ticks(int n, const char* what = "tick") {
+    for (int k = 0; k < n; ++k) Tick(what);
+  }
+  void Key(uint16_t key, const std::string& what) {
+    h_.Key(key);
+    Frame(what);
+  }
+  void Paint() {
+    h_.Paint();
+    Frame("paint");
+  }
+
+  // The title: the level moved up past 10 and down past 1, then set, a repaint between.
+  void Title(int32_t level) {
+    Tick();
+    Paint();
+    for (int n = 0; n < 11; ++n) Key(VK::Right, "title right");
+    Paint();
+    for (int n = 0; n < 11; ++n) Key(VK::Left, "title left");
+    while (h_.G.Level != level) Key(VK::Right, "title right");
+    Paint();
+    EXPECT_EQ(h_.G.Level, level);
+  }
+
+  // F2, the ranking drawn by the next tick and repainted, any key back to the title.
+  void Ranking() {
+    Key(VK::F2, "title F2");
+    Ticks(2);
+    Paint();
+    Key(VK::Space, "ranking key");
+    Ticks(2);
+    EXPECT_EQ(h_.G.Scene, Scenes::Title);
+  }
+
+  // F1 and the countdown, every banner frame, with repaints while it runs.
+  void Countdown() {
+    Key(VK::F1, "title F1");
+    MeasureWays();
+    for (int n = 1; n <= 70; ++n) {
+      Tick("count");
+      if (n % 23 == 0) Paint();
+    }
+    EXPECT_EQ(h_.G.Phase, Phases::Timed);
+  }
+
+  // Turns until the run ends: strikes any enemy next to the player when `fights`, rests below
+  // 20 stamina when it fights, else mostly steps along a shortest way to the goal; Esc after
+  // `giveUpAfter` keys (0 never).
+  void Run(bool fights, int giveUpAfter) {
+    for (int n = 1; n <= 3000 && h_.G.Scene == Scenes::Run; ++n) {
+      for (int t = dice_.Below(3); t > 0; --t) Tick();
+      if (n % 41 == 0) Paint();
+      const uint16_t key = n == giveUpAfter ? VK::Escape : kKeys[Choose(fights)];
+      Key(key, "turn");
+      if (h_.G.Scene == Scenes::Run && h_.G.TurnResult == TurnResults::Blow) ++blows_;
+    }
+    EXPECT_NE(h_.G.Scene, Scenes::Run) << "the run did not end";
+  }
+
+  // The wait after a run's end, keys ignored, a repaint in it, to the screen that follows.
+  void Wait() {
+    Key(VK::Up, "wait key");
+    Paint();
+    const int32_t scene = h_.G.Scene;
+    for (int n = 0; n < 200 && h_.G.Scene == scene; ++n) Tick("wait");
+    Paint();
+  }
+
+  void Quit() {
+    Key(VK::Escape, "title Esc");
+    EXPECT_TRUE(h_.Terminated);
+  }
+
+  const Game& G() const { return h_.G; }
+  int Blows() const { return blows_; }
+
+ private:
+  int Choose(bool fights) {
+    const Game& g = h_.G;
+    if (fights) {
+      for (int c = 1; c <= 9; ++c)
+        if (c != 5 && g.Enemies[6 + (c - 1) % 3][8 - (c - 1) / 3] > 0) return c;
+      if (g.Stamina < 20) resting_ = true;
+      if (g.Stamina >= kMaxStamina - 2) resting_ = false;
+      if (resting_) return 5;
+    }
+    if (dice_.Below(100) < 80) {
+      // The open neighbour nearest the goal, upward ones first.
+      int best = -1, bestWays = 0;
+      for (int c : {8, 7, 9, 4, 6, 1, 2, 3}) {
+        const int x = (g.PlayerX + (c - 1) % 3 - 1) % kMapColumns, y = g.PlayerY + 1 - (c - 1) / 3;
+        const int w = ways_[x * kMapRows + y];
+        if (w >= 0 && (best < 0 || w < bestWays)) best = c, bestWays = w;
+      }
+      if (best > 0) return best;
+    }
+    return 1 + dice_.Below(9);
+  }
+
+  // Steps from every cell to the goal row on this run's map, enemies left out; columns wrap.
+  void MeasureWays() {
+    const Game& g = h_.G;
+    ways_.assign(kMapColumns * kMapRows, -1);
+    std::vector<int> queue;
+    for (int x = 0; x < kMapColumns; ++x)
+      if (g.Map[x][kGoalRow] > 0) {
+        ways_[x * kMapRows + kGoalRow] = 0;
+        queue.push_back(x * kMapRows + kGoalRow);
+      }
+    for (size_t k = 0; k < queue.size(); ++k) {
+      const int x = queue[k] / kMapRows, y = queue[k] % kMapRows;
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+          const int nx = (x + dx + kMapColumns) % kMapColumns, ny = y + dy;
+          if (ny < kGoalRow || ny > kStartRow || g.Map[nx][ny] == 0) continue;
+          if (ways_[nx * kMapRows + ny] >= 0) continue;
+          ways_[nx * kMapRows + ny] = ways_[queue[k]] + 1;
+          queue.push_back(nx * kMapRows + ny);
+        }
+    }
+  }
+
+  void Frame(const std::string& what) {
+    const uint64_t hash = FrameHash(h_.Window);
+    if (what == last_ && hash == lastHash_) {
+      ++repeats_;
+      return;
+    }
+    Flush();
+    last_ = what;
+    lastHash_ = hash;
+    repeats_ = 1;
+  }
+
+  void Flush() {
+    if (repeats_ == 0) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "%-12s %016llx", last_.c_str(),
+                  static_cast<unsigned long long>(lastHash_));
+    out_ << line;
+    if (repeats_ > 1) out_ << " x" << repeats_;
+    out_ << "\n";
+    repeats_ = 0;
+  }
+
+  std::ostream& out_;
+  Dice dice_;
+  ScratchDir dir_;
+  HeadlessGame h_{BlockGlyphs()};
+  std::vector<int> ways_;  // [column * kMapRows + row]: steps to the goal row, -1 for none
+  bool resting_ = false;
+  int blows_ = 0;
+  std::string last_;
+  uint64_t lastHash_ = 0;
+  int repeats_ = 0;
+};
+
+void Play(std::ostream& out) {
+  {
+    const Session s{"shipped sheet: level 10 without fighting, worn out", Sheet::Shipped, 3, 0};
+    out << "== " << s.What << "\n";
+    Recorder r(s, out);
+    r.Title(10);
+    r.Ranking();
+    r.Countdown();
+    r.Run(false, 0);
+    EXPECT_EQ(r.G().Scene, Scenes::GameOverWait);
+    EXPECT_EQ(r.G().Stamina, 0);
+    r.Wait();
+    EXPECT_EQ(r.G().Scene, Scenes::Title);
+    r.Quit();
+  }
+  {
+    const Session s{"test sheet: level 1 fighting, a goal into a partial ranking", Sheet::Test, 1,
+                    7};
+    out << "== " << s.What << "\n";
+    Recorder r(s, out);
+    r.Title(1);
+    r.Countdown();
+    r.Run(true, 0);
+    EXPECT_EQ(r.G().Scene, Scenes::GoalWait);
+    EXPECT_GT(r.Blows(), 0);
+    r.Wait();
+    EXPECT_EQ(r.G().Scene, Scenes::Ranking);
+    r.Key(VK::Space, "ranking key");
+    r.Ticks(2);
+    r.Paint();
+  }
+  {
+    const Session s{"shipped sheet: level 3 goal into a full ranking, then a give-up",
+                    Sheet::Shipped, 13, 20};
+    out << "== " << s.What << "\n";
+    Recorder r(s, out);
+    r.Title(3);
+    r.Countdown();
+    r.Run(true, 0);
+    EXPECT_EQ(r.G().Scene, Scenes::GoalWait);
+    EXPECT_GT(r.Blows(), 0);
+    r.Wait();
+    r.Key(VK::Space, "ranking key");
+    r.Ticks(2);
+    r.Title(7);
+    r.Countdown();
+    r.Run(true, 30);
+    EXPECT_EQ(r.G().Scene, Scenes::GameOverWait);
+    r.Wait();
+    r.Ranking();
+  }
+}
+
+}  // namespace
+
+TEST(FrameCatalogue, FramesMatchTheCatalogue) {
+  std::ostringstream now;
+  now << "# event, FNV-1a 64 of the canvas after it, xN for N equal frames of the same event\n";
+  Play(now);
+  if (std::getenv("KYU_UPDATE_CATALOGUE")) {
+    std::ofstream(KYU_FRAME_CATALOGUE, std::ios::binary) << now.str();
+    GTEST_SKIP() << "catalogue rewritten";
+  }
+  std::ifstream in(KYU_FRAME_CATALOGUE, std::ios::binary);
+  ASSERT_TRUE(in) << "no frame catalogue at " << KYU_FRAME_CATALOGUE
+                  << "; run with KYU_UPDATE_CATALOGUE=1 to write it";
+  std::stringstream kept;
+  kept << in.rdbuf();
+  // Line by line first, so a change shows the first event whose frame differs.
+  std::istringstream a(now.str()), b(kept.str());
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    const bool moreNow = static_cast<bool>(std::getline(a, la));
+    const bool moreKept = static_cast<bool>(std::getline(b, lb));
+    if (!moreNow && !moreKept) break;
+    if (!moreNow) la = "(end)";
+    if (!moreKept) lb = "(end)";
+    if (la == lb) continue;
+    ADD_FAILURE() << "line " << line << " differs\n  now:  " << la << "\n  kept: " << lb;
+    break;
+  }
+  EXPECT_TRUE(now.str() == kept.str()) << "the frames changed; if that is meant, rerun with "
+                                          "KYU_UPDATE_CATALOGUE=1 and review the diff";
+}
