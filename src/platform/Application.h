@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-// What the form asks of the program around it. Each back end implements all of it.
+// What the form asks of the program around it: the host loop implements it for every back end.
 class AppServices {
  public:
   virtual ~AppServices() = default;

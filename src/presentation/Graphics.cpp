@@ -1,6 +1,7 @@
 #include "presentation/Graphics.h"
 
 #include "platform/BmpFile.h"
+#include "state/Game.h"
 
 void LoadGraphics(Graphics& gfx, const std::string& path, GlyphSource* glyphs) {
   gfx.Sheet = TBitmap(0, 0, glyphs);
@@ -10,7 +11,7 @@ void LoadGraphics(Graphics& gfx, const std::string& path, GlyphSource* glyphs) {
     gfx.Tiles[i] = TBitmap(32, 32, glyphs);
     gfx.Tiles[i].Canvas.Draw(-32 * i, 0, gfx.Sheet);
   }
-  gfx.TitleImage = TBitmap(576, 416, glyphs);
+  gfx.TitleImage = TBitmap(kClientWidth, kClientHeight, glyphs);
   gfx.TitleImage.Canvas.Draw(0, -32, gfx.Sheet);
   gfx.CountBanner = TBitmap(80, 120, glyphs);
   gfx.GoBanner = TBitmap(190, 120, glyphs);

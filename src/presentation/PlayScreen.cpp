@@ -75,7 +75,7 @@ void DrawPlayFrame(const Game& g) {
   TCanvas& c = *g.Canvas;
   c.Brush.Color = Color::Black;
   c.Pen.Color = Color::Black;
-  c.Rectangle(0, 0, 576, 416);
+  c.Rectangle(0, 0, kClientWidth, kClientHeight);
   DrawStaticPanel(g);
 }
 
@@ -150,7 +150,7 @@ void PaintPlayScreen(const Game& g) {
   c.CopyMode = SRCCOPY;
   c.Brush.Color = Color::Black;
   c.Pen.Color = Color::Black;
-  c.Rectangle(416, 0, 576, 416);
+  c.Rectangle(416, 0, kClientWidth, kClientHeight);
   DrawView(g);
   DrawBumpFrame(g);
   DrawStatus(g);

@@ -25,7 +25,7 @@ void DrawRanking(const Game& g) {
   TCanvas& c = *g.Canvas;
   c.Pen.Color = Color::White;
   c.Brush.Color = Color::White;
-  c.Rectangle(0, 0, 576, 416);
+  c.Rectangle(0, 0, kClientWidth, kClientHeight);
 
   c.Font.Height = 16;
   c.Font.Color = Color::Green;

@@ -16,7 +16,7 @@ int IconX(int n) { return 32 * n + 87; }
 void DrawBand(TCanvas& c) {
   c.Brush.Color = Color::Gray;
   c.Pen.Color = Color::Gray;
-  c.Rectangle(0, kBandTop, 576, kBandBottom);
+  c.Rectangle(0, kBandTop, kClientWidth, kBandBottom);
 }
 
 void DrawIcon(const Game& g, int n) {

@@ -68,6 +68,10 @@ constexpr int32_t kStartX = 1073741823;  // column 3, far from zero either way
 constexpr int32_t kMaxStamina = 50;
 constexpr int32_t kRankCount = 20;
 constexpr int32_t kPlayerCell = 6;  // the player's view column and row, the middle of 13
+// The window's fixed client area, and the interval of the form's timer.
+constexpr int32_t kClientWidth = 576;
+constexpr int32_t kClientHeight = 416;
+constexpr int32_t kTickMs = 33;
 
 // The whole program state: plain data, zero when the program starts, one set for the life
 // of the process. The operations of every part act on it; the screens only read it.

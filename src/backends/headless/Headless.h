@@ -4,19 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "backends/Host.h"
 #include "core/Form.h"
-#include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 
 class GlyphSource;
 
-// The game offscreen: the same form on a 576 x 416 canvas, fed keys, ticks and repaints by
-// the caller, with a clock that moves only by hand. The canvas is the screen, presented as it
-// stands. Errors are kept in Errors, as the desktop shows them in a box, each with the screen
-// it stood over in ErrorFrames, and the game goes on.
-class HeadlessGame : public AppServices {
+// The game offscreen: the same form on a kClientWidth x kClientHeight canvas, fed keys, ticks
+// and repaints by the caller, with a clock that moves only by hand. The canvas is the screen,
+// read as it stands: its drawn flag is left to the caller. Errors are kept in Errors, as the
+// desktop shows them in a box, each with the screen it stood over in ErrorFrames, and the game
+// goes on.
+class HeadlessGame : public HostBackEnd {
  public:
   // The texts are drawn with `glyphs`: the machine's face for screens, anything for the rules.
   explicit HeadlessGame(GlyphSource& glyphs);
@@ -33,18 +34,19 @@ class HeadlessGame : public AppServices {
   TColor Pixel(int x, int y) const { return Window.Pixel(x, y); }
 
   void Terminate() override { Terminated = true; }
-  void ShowError(const std::string& message) override;
+  void ShowErrorBox(const std::string& message) override;
 
   TCanvas Window;
   ManualClock Clock;
   RandomGenerator Rng;
-  TForm1 Form;
+
+ private:
+  Host host_;  // before Form and G, which refer into it
+
+ public:
+  TForm1& Form;
   Game& G;
   bool Terminated = false;
   std::vector<std::string> Errors;
-  std::vector<std::vector<TColor>> ErrorFrames;  // 576 x 416 pixels, row by row
-
- private:
-  template <class Handler>
-  bool Run(Handler handler);
+  std::vector<std::vector<TColor>> ErrorFrames;  // kClientWidth x kClientHeight, row by row
 };

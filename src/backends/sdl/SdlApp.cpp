@@ -27,12 +27,10 @@
 #include "platform/FigureIcon.h"
 #include "platform/FileError.h"
 #include "platform/Random.h"
+#include "state/Game.h"
 
 namespace {
 
-constexpr int kWidth = 576;
-constexpr int kHeight = 416;
-constexpr uint64_t kTickMs = 33;
 constexpr const char* kCaption = "キュー";
 // The error box's title, by which the window tests find it.
 constexpr const char* kErrorTitle = "キュー - エラー";
@@ -128,7 +126,7 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   // Centred on the first display, so that is the display whose size sets the scale.
   const int display = 0;
   scale_ = ScaleForDisplay(display);
-  row_.assign(static_cast<size_t>(kWidth) * scale_, 0);
+  row_.assign(static_cast<size_t>(kClientWidth) * scale_, 0);
   std::unique_ptr<FreeTypeGlyphs> glyphs;
   std::string faceError;
   auto takeGlyphs = [&] {
@@ -141,12 +139,12 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   };
   if (launcherError) {
     takeGlyphs();
-    ShowError(launcherError);
+    ShowErrorBox(launcherError);
     return 1;
   }
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), kWidth * scale_,
-                             kHeight * scale_, SDL_WINDOW_HIDDEN);
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), kClientWidth * scale_,
+                             kClientHeight * scale_, SDL_WINDOW_HIDDEN);
   if (!window_) {
     std::fprintf(stderr, "キュー: ウィンドウを作れません: %s\n", SDL_GetError());
     return 1;
@@ -155,36 +153,31 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   SDL_StopTextInput();
   takeGlyphs();
   if (!glyphs) {
-    ShowError(faceError);
+    ShowErrorBox(faceError);
     return 1;
   }
 
-  TCanvas canvas(kWidth, kHeight, Color::ButtonFace, glyphs.get());
+  TCanvas canvas(kClientWidth, kClientHeight, Color::ButtonFace, glyphs.get());
   canvas_ = &canvas;
   RandomGenerator rng;
   SteadyClock clock;
-  TForm1 form(canvas, glyphs.get(), rng, clock, *this);
-  form_ = &form;
+  Host host(canvas, glyphs.get(), rng, clock, *this);
+  host_ = &host;
   // Without its graphics the game has nothing to show, so a failure here ends it.
-  try {
-    form.FormCreate();
-  } catch (const FileError& e) {
-    ShowError(e.what());
-    return 1;
-  }
+  if (!host.Create()) return 1;
   if (quit_) return 0;
-  if (Prepare) Prepare(form);
-  SetFigureIcon(window_, form.Gfx.Tiles[4], form.Gfx.Tiles[6]);
+  if (Prepare) Prepare(host.Form);
+  SetFigureIcon(window_, host.Form.Gfx.Tiles[4], host.Form.Gfx.Tiles[6]);
   SDL_ShowWindow(window_);
   shown_ = true;
-  if (canvas.TakeDrawn()) Present();
+  host.Shown(false);
   // The first tick comes as soon as the window is up, so the title shows without a wait;
-  // the others follow every 33 ms.
+  // the others follow every kTickMs.
   nextTickMs_ = SDL_GetTicks64();
 
   while (!quit_) {
     if (SDL_GetTicks64() >= nextTickMs_) {
-      Dispatch([&] { form.Timer1Timer(); });
+      host.Tick();
       ScheduleNextTick();
       continue;
     }
@@ -224,14 +217,7 @@ void SdlApp::WaitForEvents(int timeoutMs, int extraFd) {
   Sleep(fds + 1, extraFd >= 0 ? 1 : 0, timeoutMs < 0 || timeoutMs > 50 ? 50 : timeoutMs, waitMask_);
 }
 
-template <class Handler>
-void SdlApp::Dispatch(Handler handler, bool presentAlways) {
-  try {
-    handler();
-  } catch (const FileError& e) {
-    ShowError(e.what());
-  }
-  if (canvas_->TakeDrawn() || presentAlways) Present();
+void SdlApp::HandlerDone() {
   if (repaintDue_ && !quit_) Repaint();
 }
 
@@ -242,7 +228,7 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       if (e.key.windowID != SDL_GetWindowID(window_)) break;
       const bool numLock = (e.key.keysym.mod & KMOD_NUM) != 0;
       const uint16_t key = VirtualKeyFromScancode(e.key.keysym.scancode, numLock);
-      if (key != 0) Dispatch([&] { form_->FormKeyDown(key); });
+      if (key != 0) host_->Key(key);
       break;
     }
     case SDL_SYSWMEVENT: NoteDamage(e); break;
@@ -268,29 +254,12 @@ void SdlApp::NoteDamage(const SDL_Event& e) {
 
 void SdlApp::Repaint() {
   repaintDue_ = false;
-  TRect d = damage_;
+  const TRect d = damage_;
   damage_ = {};
-  const bool whole = d.Right <= d.Left || d.Bottom <= d.Top ||
-                     (d.Left <= 0 && d.Top <= 0 && d.Right >= kWidth && d.Bottom >= kHeight);
-  if (whole) {
-    Dispatch([&] { form_->FormPaint(); }, true);
-    return;
-  }
-  const std::vector<uint32_t> before(canvas_->Pixels(), canvas_->Pixels() + kWidth * kHeight);
-  Dispatch(
-      [&] {
-        form_->FormPaint();
-        // As on the desktop the game was made for, a repaint reaches only the damaged area.
-        uint32_t* p = canvas_->Pixels();
-        for (int y = 0; y < kHeight; ++y)
-          for (int x = 0; x < kWidth; ++x)
-            if (x < d.Left || x >= d.Right || y < d.Top || y >= d.Bottom)
-              p[y * kWidth + x] = before[y * kWidth + x];
-      },
-      true);
+  host_->Paint(d);
 }
 
-// Keeps the ticks on the 33 ms grid from window creation; those that fell due while a
+// Keeps the ticks on the kTickMs grid from window creation; those that fell due while a
 // handler or an error box held the loop are dropped.
 void SdlApp::ScheduleNextTick() {
   nextTickMs_ += kTickMs;
@@ -322,9 +291,7 @@ void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas) {
   SDL_UpdateWindowSurface(window);
 }
 
-void SdlApp::ShowError(const std::string& message) {
-  // The box stands over the frame the handler has drawn so far, not the one before it.
-  if (shown_ && canvas_->TakeDrawn()) Present();
+void SdlApp::ShowErrorBox(const std::string& message) {
   BoxEnd end = quit_ || inBox_ ? BoxEnd::Failed : SystemBox(message);
   if (end == BoxEnd::Failed && !quit_ && !inBox_) end = OwnBox(message);
   if (end == BoxEnd::Failed) std::fprintf(stderr, "キュー: %s\n", message.c_str());
@@ -423,8 +390,8 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
   if (shown_) {
     int gx = 0, gy = 0;
     SDL_GetWindowPosition(window_, &gx, &gy);
-    x = gx + (kWidth * scale_ - w) / 2;
-    y = gy + (kHeight * scale_ - h) / 2;
+    x = gx + (kClientWidth * scale_ - w) / 2;
+    y = gy + (kClientHeight * scale_ - h) / 2;
   }
   SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
   SDL_Window* box = SDL_CreateWindow(kErrorTitle, x, y, w, h, SDL_WINDOW_HIDDEN);

@@ -8,20 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
+#include "backends/Host.h"
 #include "platform/Canvas.h"
 
 struct SDL_Window;
 union SDL_Event;
-class TForm1;
 class FreeTypeGlyphs;
 class GlyphSource;
 
-// The desktop back end: one fixed window showing the retained 576 x 416 canvas the form draws
-// on, enlarged by a whole number on a large display; the 33 ms tick, key-downs as virtual-key
+// The desktop back end: one fixed window showing the retained client-area canvas the form draws
+// on, enlarged by a whole number on a large display; the timer's ticks, key-downs as virtual-key
 // codes, repaints of the damaged area, and error boxes: SDL's where it can show one, else the
-// game's own window.
-class SdlApp : public AppServices {
+// game's own window. The host runs the handlers.
+class SdlApp : public HostBackEnd {
  public:
   // `waitMask` is the signal mask to sleep with: SIGTERM and SIGINT are blocked elsewhere.
   explicit SdlApp(const sigset_t& waitMask) : waitMask_(waitMask) {}
@@ -35,10 +34,14 @@ class SdlApp : public AppServices {
   // meanwhile. A non-empty `launcherError` is shown in the box instead, and the status is 1.
   int Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphs, const char* launcherError);
 
+  // Copies the canvas into the window, each pixel a scale_ x scale_ block.
+  void Present() override;
+  // Returns when the player dismisses the box, or at once when the program is asked to end
+  // meanwhile, which it then does.
+  void ShowErrorBox(const std::string& message) override;
   void Terminate() override { quit_ = true; }
-  // Presents what the handler has drawn, then shows the box over it. Returns when the player
-  // dismisses it, or at once when the program is asked to end meanwhile, which it then does.
-  void ShowError(const std::string& message) override;
+  // Runs the repaint that an expose asked for while a box held the loop.
+  void HandlerDone() override;
 
   // Runs once after FormCreate, before the window is shown: test programs set the stage here.
   std::function<void(TForm1&)> Prepare;
@@ -52,21 +55,18 @@ class SdlApp : public AppServices {
   // Sleeps until the display, `extraFd` (when not -1) or a signal has something, or for at
   // most `timeoutMs` (-1: no limit).
   void WaitForEvents(int timeoutMs, int extraFd);
-  template <class Handler>
-  void Dispatch(Handler handler, bool presentAlways = false);
   void HandleEvent(const SDL_Event& e);
   void NoteDamage(const SDL_Event& e);
   // FormPaint for the damaged area: what it draws elsewhere is taken back.
   void Repaint();
   void ScheduleNextTick();
-  // Copies the canvas into the window, each pixel a scale_ x scale_ block.
-  void Present();
+  // Copies `canvas` into `window`, each pixel a scale_ x scale_ block.
   void BlitTo(SDL_Window* window, const TCanvas& canvas);
   void LearnDisplay(SDL_Window* window);
 
   SDL_Window* window_ = nullptr;
   TCanvas* canvas_ = nullptr;
-  TForm1* form_ = nullptr;
+  Host* host_ = nullptr;
   GlyphSource* glyphs_ = nullptr;
   int scale_ = 1;
   std::vector<uint32_t> row_;  // one canvas row widened by scale_

@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
-
-constexpr int64_t kClientWidth = 576;
-constexpr int64_t kClientHeight = 416;
-
-}  // namespace
+#include "state/Game.h"
 
 int ChooseScale(int usableWidth, int usableHeight) {
   // 4 * size * s <= 3 * usable, in 64 bits so no display size overflows.

@@ -7,13 +7,10 @@
 
 #include "backends/web/WebKeys.h"
 #include "backends/web/WebLibrary.h"
-#include "platform/FileError.h"
+#include "state/Game.h"
 
 namespace {
 
-constexpr int kWidth = 576;
-constexpr int kHeight = 416;
-constexpr double kTickMs = 33;
 constexpr const char* kStoreFailed =
     "ランキングをブラウザーに保存できません。"
     "このサイトにデータの保存を許可してください。";
@@ -39,39 +36,29 @@ void OnTick(void* app) { static_cast<WebApp*>(app)->TimerTick(); }
 
 WebApp::WebApp(const Options& options)
     : options_(options),
-      canvas_(kWidth, kHeight, Color::ButtonFace, &glyphs_),
-      form_(canvas_, &glyphs_, rng_,
+      canvas_(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs_),
+      host_(canvas_, &glyphs_, rng_,
             options.ManualTicks ? static_cast<MsClock&>(manualClock_) : steadyClock_, *this),
-      rgba_(size_t(kWidth) * kHeight * 4) {}
+      rgba_(size_t(kClientWidth) * kClientHeight * 4) {}
 
 bool WebApp::Start() {
   // Without its graphics the game has nothing to show, so a failure here ends it.
-  try {
-    form_.FormCreate();
-  } catch (const FileError& e) {
-    ShowError(e.what());
+  if (!host_.Create()) {
     Stop();
     return false;
   }
   if (options_.Seeded) rng_.Seed(options_.Seed);
-  keptRecords_ = ReadWholeFile(form_.G.AppDir + "data.dat");
+  keptRecords_ = ReadWholeFile(host_.Form.G.AppDir + "data.dat");
   // The page shows the button-face colour until the first tick draws the title.
-  Present();
+  host_.Shown(true);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnKeyDown);
   if (!options_.ManualTicks) interval_ = emscripten_set_interval(OnTick, kTickMs, this);
   return true;
 }
 
-template <class Handler>
-void WebApp::Dispatch(Handler handler, bool presentAlways) {
-  try {
-    handler();
-  } catch (const FileError& e) {
-    ShowError(e.what());
-  }
-  if (canvas_.TakeDrawn() || presentAlways) Present();
+void WebApp::HandlerDone() {
   KeepRecords();
-  if (!titleShown_ && form_.G.Scene == Scenes::Title) {
+  if (!titleShown_ && host_.Form.G.Scene == Scenes::Title) {
     titleShown_ = true;
     KyuTitleShown();
   }
@@ -83,53 +70,53 @@ bool WebApp::KeyDown(const char* code, const char* key, bool ctrl, bool alt, boo
   if (stopped_ || vk == 0) return false;
   // While the error dialog is up the keys are its own, as a message box holds the desktop's.
   if (KyuDialogOpen()) return false;
-  Dispatch([&] { form_.FormKeyDown(vk); });
+  host_.Key(vk);
   return GameTakesKey(vk, ctrl, alt, meta);
 }
 
 void WebApp::TimerTick() {
   // Ticks that fall due while the dialog is up are dropped, as behind the desktop's box.
   if (stopped_ || KyuDialogOpen()) return;
-  Dispatch([&] { form_.Timer1Timer(); });
+  host_.Tick();
 }
 
 void WebApp::ManualTicks(int count) {
   if (!options_.ManualTicks) return;
   for (int n = 0; n < count && !stopped_; ++n) {
     manualClock_.Advance(static_cast<uint32_t>(kTickMs));
-    Dispatch([&] { form_.Timer1Timer(); });
+    host_.Tick();
   }
 }
 
 void WebApp::Expose() {
   if (stopped_) return;
-  Dispatch([&] { form_.FormPaint(); }, true);
+  host_.Paint();
 }
 
 void WebApp::Present() {
   const uint32_t* p = canvas_.Pixels();
   uint8_t* out = rgba_.data();
-  for (size_t i = 0, n = size_t(kWidth) * kHeight; i < n; ++i, out += 4) {
+  for (size_t i = 0, n = size_t(kClientWidth) * kClientHeight; i < n; ++i, out += 4) {
     out[0] = static_cast<uint8_t>(p[i] >> 16);
     out[1] = static_cast<uint8_t>(p[i] >> 8);
     out[2] = static_cast<uint8_t>(p[i]);
     out[3] = 255;
   }
-  KyuPresent(rgba_.data(), kWidth, kHeight);
+  KyuPresent(rgba_.data(), kClientWidth, kClientHeight);
 }
 
 // Reading the 160 bytes from memory after every event costs next to nothing and catches every
 // save, whichever handler made it.
 void WebApp::KeepRecords() {
-  std::vector<uint8_t> now = ReadWholeFile(form_.G.AppDir + "data.dat");
+  std::vector<uint8_t> now = ReadWholeFile(host_.Form.G.AppDir + "data.dat");
   if (now.empty() || now == keptRecords_) return;
   // A refusal is reported once for each new ranking, not again at every event after it.
   const bool stored = KyuStoreRecords(now.data(), static_cast<int32_t>(now.size())) != 0;
   keptRecords_ = std::move(now);
-  if (!stored) ShowError(kStoreFailed);
+  if (!stored) ShowErrorBox(kStoreFailed);
 }
 
-void WebApp::ShowError(const std::string& message) { KyuShowError(message.c_str()); }
+void WebApp::ShowErrorBox(const std::string& message) { KyuShowError(message.c_str()); }
 
 void WebApp::Stop() {
   if (stopped_) return;

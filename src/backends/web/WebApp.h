@@ -3,22 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "backends/Host.h"
 #include "backends/web/CanvasGlyphs.h"
-#include "core/Form.h"
-#include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 
-// The browser back end: the form on a retained 576 x 416 canvas that is put on the page's
-// <canvas>, key-downs from the document as virtual-key codes, the 33 ms tick, a dialog for
-// errors, and the ranking file kept in the browser's storage.
-class WebApp : public AppServices {
+// The browser back end: the form on a retained client-area canvas that is put on the page's
+// <canvas>, key-downs from the document as virtual-key codes, the timer's ticks, a dialog for
+// errors, and the ranking file kept in the browser's storage. The host runs the handlers.
+class WebApp : public HostBackEnd {
  public:
   struct Options {
     bool Seeded = false;  // the generator seeded with Seed after start-up, for scripted runs
     uint64_t Seed = 0;
-    bool ManualTicks = false;  // no timer: ticks come from Tick, each moving the clock 33 ms
+    bool ManualTicks = false;  // no timer: ticks come from Tick, each moving the clock kTickMs
   };
 
   explicit WebApp(const Options& options);
@@ -37,13 +36,14 @@ class WebApp : public AppServices {
   // The page lost the canvas's pixels: the form repaints and the whole canvas is put back.
   void Expose();
 
+  void Present() override;
+  // Opens the page's dialog and returns at once: the page holds the keys and ticks meanwhile.
+  void ShowErrorBox(const std::string& message) override;
   void Terminate() override { quit_ = true; }
-  void ShowError(const std::string& message) override;
+  // Keeps the ranking, marks the title's first showing, and stops after Terminate.
+  void HandlerDone() override;
 
  private:
-  template <class Handler>
-  void Dispatch(Handler handler, bool presentAlways = false);
-  void Present();
   // Puts a changed ranking file into the browser's storage at once.
   void KeepRecords();
   // Ends the program: no more ticks or keys, and the page says so.
@@ -55,7 +55,7 @@ class WebApp : public AppServices {
   RandomGenerator rng_;
   SteadyClock steadyClock_;
   ManualClock manualClock_;
-  TForm1 form_;
+  Host host_;
   std::vector<uint8_t> rgba_;
   std::vector<uint8_t> keptRecords_;
   bool quit_ = false;

@@ -16,7 +16,7 @@ WebApp* App = nullptr;
 
 extern "C" {
 
-// For scripted runs (the page opened with ?ticks=manual): `count` ticks, 33 ms apart.
+// For scripted runs (the page opened with ?ticks=manual): `count` ticks, kTickMs apart.
 EMSCRIPTEN_KEEPALIVE void KyuTick(int count) {
   if (App) App->ManualTicks(count);
 }
