@@ -1,6 +1,6 @@
 // make-sheet OUTDIR: draws the game's graphics sheet from code and writes OUTDIR/gra.bmp, an
-// empty ranking OUTDIR/data.dat and the desktop icons OUTDIR/icons/kyu-{32,64,128,192,512}.png. Every
-// texture comes from fixed seeds and plain arithmetic, so a rebuild with the same font face
+// empty ranking OUTDIR/data.dat and the desktop icons OUTDIR/icons/kyu-{32,64,128,192,512}.png.
+// Every texture comes from fixed seeds and plain arithmetic, so a rebuild with the same font face
 // gives the same bytes.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
