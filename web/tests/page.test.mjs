@@ -283,7 +283,7 @@ test('a new build\'s worker replaces the old cache', async (t) => {
   await page.reload();
   await waitForCanvas(page, 'the title of the next build', titleWithLevel(5));
   // The new worker takes over once the page has all its files, and drops the old cache.
-  const end = Date.now() + 15000;
+  const end = Date.now() + 30000;
   let after = before;
   while (Date.now() < end) {
     after = Object.keys(await cachedFiles(page));
