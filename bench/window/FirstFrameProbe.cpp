@@ -1,5 +1,5 @@
 // Loaded with LD_PRELOAD into the game or minimal_sdl: ends the process at once after the
-// first present whose frame shows the title's gray band at (5, 340), or after the very first
+// first present (of the whole window or of areas) whose frame shows the title's gray band at (5, 340), or after the very first
 // present with FIRST_FRAME_ANY=1, so that a script can time a start from exec to the first
 // frame on the screen, with neither program changed.
 #include <SDL.h>
@@ -19,14 +19,28 @@ bool ShowsBand(SDL_Surface* s) {
   return r == 0x80 && g == 0x80 && b == 0x80;
 }
 
+void EndAtFirstFrame(SDL_Window* window) {
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  static const bool any = SDL_getenv("FIRST_FRAME_ANY") != nullptr;
+  if (any || (s && ShowsBand(s))) _exit(0);
+}
+
 }  // namespace
 
 extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
   using Update = int (*)(SDL_Window*);
   static const Update real = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
   const int result = real(window);
-  SDL_Surface* s = SDL_GetWindowSurface(window);
-  static const bool any = SDL_getenv("FIRST_FRAME_ANY") != nullptr;
-  if (any || (s && ShowsBand(s))) _exit(0);
+  EndAtFirstFrame(window);
+  return result;
+}
+
+// The game presents only the areas that changed.
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int n) {
+  using Update = int (*)(SDL_Window*, const SDL_Rect*, int);
+  static const Update real =
+      reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
+  const int result = real(window, rects, n);
+  EndAtFirstFrame(window);
   return result;
 }
