@@ -1,9 +1,10 @@
 // Loaded with LD_PRELOAD into the game or minimal_sdl: ends the process at once after the
-// first present (of the whole window or of areas) whose frame shows the title's gray band at (5, 340), or after the very first
-// present with FIRST_FRAME_ANY=1, so that a script can time a start from exec to the first
-// frame on the screen, with neither program changed. With PRESENT_LOG=FILE it ends nothing and
-// writes each present's microseconds to FILE instead, from the program's first look at the
-// window's surface (where a present starts, before its conversion) to the update's return.
+// first present (of the whole window or of areas) whose frame shows the title's gray band at (5,
+// 340), or after the very first present with FIRST_FRAME_ANY=1, so that a script can time a start
+// from exec to the first frame on the screen, with neither program changed. With PRESENT_LOG=FILE
+// it ends nothing and writes each present's microseconds to FILE instead, from the program's first
+// look at the window's surface (where a present starts, before its conversion) to the update's
+// return.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -37,8 +38,7 @@ SDL_Surface* RealSurface(SDL_Window* window) {
 
 void EndAtFirstFrame(SDL_Window* window) {
   if (Log) {
-    const double us =
-        std::chrono::duration<double, std::micro>(Clock::now() - startedAt).count();
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - startedAt).count();
     if (started) std::fprintf(Log, "%.1f\n", us);
     std::fflush(Log);
     started = false;

@@ -81,11 +81,10 @@ TEST_F(HostFixture, PresentsFollowChangedPixelsAndRepaintsOnceTheScreenIsShown) 
   } const cases[] = {
       {"a tick that draws nothing", [](Host& h) { h.Tick(); }, {"done"}},
       {"a key that changes the level", [](Host& h) { h.Key(VK::Right); }, {"present part", "done"}},
-      {"a key without meaning redraws the level as it was",
-       [](Host& h) { h.Key('Z'); },
-       {"done"}},
+      {"a key without meaning redraws the level as it was", [](Host& h) { h.Key('Z'); }, {"done"}},
       {"a repaint", [](Host& h) { h.Paint(); }, {"present all", "done"}},
-      {"Esc on the title, the level as it was", [](Host& h) { h.Key(VK::Escape); },
+      {"Esc on the title, the level as it was",
+       [](Host& h) { h.Key(VK::Escape); },
        {"terminate", "done"}},
   };
   for (const auto& c : cases) {
@@ -127,9 +126,9 @@ TEST_F(HostFixture, TicksMatterEverywhereButOnTheTitleAndTheRanking) {
   const struct {
     int32_t scene;
     bool matter;
-  } cases[] = {{Scenes::TitleDue, true},     {Scenes::Title, false},    {Scenes::SettingUp, true},
-               {Scenes::Run, true},          {Scenes::GameOverWait, true},
-               {Scenes::GoalWait, true},     {Scenes::RankingDue, true}, {Scenes::Ranking, false}};
+  } cases[] = {{Scenes::TitleDue, true},   {Scenes::Title, false},       {Scenes::SettingUp, true},
+               {Scenes::Run, true},        {Scenes::GameOverWait, true}, {Scenes::GoalWait, true},
+               {Scenes::RankingDue, true}, {Scenes::Ranking, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
     host.Form.G.Scene = c.scene;
