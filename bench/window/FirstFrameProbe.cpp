@@ -1,10 +1,16 @@
 // Loaded with LD_PRELOAD into the game or minimal_sdl: ends the process at once after the
-// first present whose frame shows the title's gray band at (5, 340), or after the very first
-// present with FIRST_FRAME_ANY=1, so that a script can time a start from exec to the first
-// frame on the screen, with neither program changed.
+// first present (of the whole window or of areas) whose frame shows the title's gray band at (5,
+// 340), or after the very first present with FIRST_FRAME_ANY=1, so that a script can time a start
+// from exec to the first frame on the screen, with neither program changed. With PRESENT_LOG=FILE
+// it ends nothing and writes each present's microseconds to FILE instead, from the program's first
+// look at the window's surface (where a present starts, before its conversion) to the update's
+// return.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -19,14 +25,54 @@ bool ShowsBand(SDL_Surface* s) {
   return r == 0x80 && g == 0x80 && b == 0x80;
 }
 
+using Clock = std::chrono::steady_clock;
+FILE* const Log = SDL_getenv("PRESENT_LOG") ? std::fopen(SDL_getenv("PRESENT_LOG"), "w") : nullptr;
+bool started = false;
+Clock::time_point startedAt;
+
+SDL_Surface* RealSurface(SDL_Window* window) {
+  using Get = SDL_Surface* (*)(SDL_Window*);
+  static const Get real = reinterpret_cast<Get>(dlsym(RTLD_NEXT, "SDL_GetWindowSurface"));
+  return real(window);
+}
+
+void EndAtFirstFrame(SDL_Window* window) {
+  if (Log) {
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - startedAt).count();
+    if (started) std::fprintf(Log, "%.1f\n", us);
+    std::fflush(Log);
+    started = false;
+    return;
+  }
+  SDL_Surface* s = RealSurface(window);
+  static const bool any = SDL_getenv("FIRST_FRAME_ANY") != nullptr;
+  if (any || (s && ShowsBand(s))) _exit(0);
+}
+
 }  // namespace
+
+extern "C" SDL_Surface* SDL_GetWindowSurface(SDL_Window* window) {
+  if (!started) {
+    started = true;
+    startedAt = Clock::now();
+  }
+  return RealSurface(window);
+}
 
 extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
   using Update = int (*)(SDL_Window*);
   static const Update real = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
   const int result = real(window);
-  SDL_Surface* s = SDL_GetWindowSurface(window);
-  static const bool any = SDL_getenv("FIRST_FRAME_ANY") != nullptr;
-  if (any || (s && ShowsBand(s))) _exit(0);
+  EndAtFirstFrame(window);
+  return result;
+}
+
+// The game presents only the areas that changed.
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int n) {
+  using Update = int (*)(SDL_Window*, const SDL_Rect*, int);
+  static const Update real =
+      reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
+  const int result = real(window, rects, n);
+  EndAtFirstFrame(window);
   return result;
 }

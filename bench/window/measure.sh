@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the game's window against minimal_sdl in one run under Xvfb: the time from exec to
-# the first frame shown, the peak memory, the CPU of 10 s of idling on the title, and the
-# cost of one present. It reports; it asserts nothing.
-#   measure.sh KYU MINIMAL_SDL FIRST_FRAME_PROBE DATA_DIR    (RUNS, IDLE_SECONDS override)
+# the first frame shown, the peak memory, the CPU and wake-ups of the game and of the X server
+# over IDLE_SECONDS of the idle title and of a run left to its clock, and the cost of one
+# present, the game's own (conversion included) and minimal_sdl's. With BASELINE=KYU2 another
+# build of the game is measured beside it in the same run. It reports; it asserts nothing.
+#   measure.sh KYU MINIMAL_SDL FIRST_FRAME_PROBE DATA_DIR    (RUNS, IDLE_SECONDS, BASELINE)
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -12,6 +14,7 @@ PROBE=${3:?the first-frame probe library}
 DATA_DIR=${4:?the data folder}
 RUNS=${RUNS:-15}
 IDLE_SECONDS=${IDLE_SECONDS:-10}
+BASELINE=${BASELINE:-}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kyu-measure.XXXXXX")
 XVFB_PID=""
@@ -70,24 +73,45 @@ PeakKb() {
 CpuNs() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {print s}'; }
 Wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' /proc/"$1"/status; }
 
-# Idles `program` on its first screen for IDLE_SECONDS: "cpu% wakeups rss_kB".
+# The X server's process: ours, or the one serving $DISPLAY.
+XPid() {
+  if [ -n "$XVFB_PID" ]; then echo "$XVFB_PID"; return; fi
+  pgrep -f "^Xvfb ${DISPLAY}( |\$)" | head -n 1 || true
+}
+
+# Runs `program` for IDLE_SECONDS on its first screen ("title") or, for the game, in a run
+# started with F1 and left to its clock ("run"), its presents timed by the probe:
+# "cpu% wakeups/s rss_kB xcpu% present_us".
 Idle() {
-  (cd "$GAME_DIR" && exec "$1") >/dev/null 2>&1 &
+  local mode=${2:-title} log="$WORK/presents.$RANDOM"
+  (cd "$GAME_DIR" && exec env PRESENT_LOG="$log" LD_PRELOAD="$PROBE" "$1") >/dev/null 2>&1 &
   IDLE_PID=$!
-  timeout 10 xdotool search --sync --pid "$IDLE_PID" >/dev/null || Fail "no window of $1"
+  local win
+  win=$(timeout 10 xdotool search --sync --pid "$IDLE_PID" | head -n 1) || Fail "no window of $1"
   sleep 1
-  local c0 w0 c1 w1 rss
+  if [ "$mode" = run ]; then
+    xdotool key --window "$win" F1
+    sleep 4  # past the countdown, into the timed run
+  fi
+  : >"$log"
+  local c0 w0 c1 w1 x0 x1 rss xpid
+  xpid=$(XPid)
   c0=$(CpuNs "$IDLE_PID")
   w0=$(Wakeups "$IDLE_PID")
+  x0=$(if [ -n "$xpid" ]; then CpuNs "$xpid"; else echo 0; fi)
   sleep "$IDLE_SECONDS"
   c1=$(CpuNs "$IDLE_PID")
   w1=$(Wakeups "$IDLE_PID")
+  x1=$(if [ -n "$xpid" ]; then CpuNs "$xpid"; else echo 0; fi)
   rss=$(awk '/^VmRSS/ {print $2}' /proc/"$IDLE_PID"/status)
   kill -TERM "$IDLE_PID"
   wait "$IDLE_PID" || true
   IDLE_PID=""
+  local present
+  present=$(if [ -s "$log" ]; then Median <"$log"; else echo nan; fi)
   awk -v c0="$c0" -v c1="$c1" -v s="$IDLE_SECONDS" -v w=$((w1 - w0)) -v r="$rss" \
-    'BEGIN {printf "%.3f %d %d\n", (c1 - c0) / (s * 1e7), w, r}'
+    -v x0="$x0" -v x1="$x1" -v p="$present" \
+    'BEGIN {printf "%.3f %.1f %d %.3f %s\n", (c1 - c0) / (s * 1e7), w / s, r, (x1 - x0) / (s * 1e7), p}'
 }
 
 : >"$WORK/kyu.ms"
@@ -110,8 +134,13 @@ minMs=$(Median <"$WORK/min.ms")
 kyuKb=$(Median <"$WORK/kyu.kb")
 minKb=$(Median <"$WORK/min.kb")
 
-read -r kyuCpu kyuWake kyuRss <<<"$(Idle "$KYU")"
-read -r minCpu minWake minRss <<<"$(Idle "$MINIMAL")"
+read -r kyuCpu kyuWake kyuRss kyuX kyuTitlePresent <<<"$(Idle "$KYU")"
+read -r minCpu minWake minRss minX _ <<<"$(Idle "$MINIMAL")"
+read -r runCpu runWake _ runX runPresent <<<"$(Idle "$KYU" run)"
+if [ -n "$BASELINE" ]; then
+  read -r baseCpu baseWake _ baseX _ <<<"$(Idle "$BASELINE")"
+  read -r baseRunCpu baseRunWake _ baseRunX basePresent <<<"$(Idle "$BASELINE" run)"
+fi
 presentUs=$(timeout 60 "$MINIMAL" presents 1000) || Fail "minimal_sdl could not present"
 
 font=$(fc-match -f '%{file}' 'MS PGothic')
@@ -123,13 +152,23 @@ fontKb=$(($(stat -c %s "$font") / 1024))
 
 echo "display $DISPLAY, $RUNS runs each, medians"
 awk -v k="$kyuMs" -v a="$kyuAnyMs" -v m="$minMs" 'BEGIN {
-  printf "start to first frame: minimal_sdl %.1f ms; kyu window shown %.1f ms (ratio %.2f), title %.1f ms (ratio %.2f, goal 1.5)\n",
+  printf "start to first frame: minimal_sdl %.1f ms; kyu window shown %.1f ms (ratio %.2f), title %.1f ms (ratio %.2f, goal 1.1)\n",
     m, a, a / m, k, k / m }'
 awk -v k="$kyuKb" -v m="$minKb" -v f="$fontKb" -v n="$(basename "$font")" 'BEGIN {
   printf "peak memory: kyu %.1f MB, minimal_sdl %.1f MB, font %s %.1f MB; goal 1.5 x minimal + font = %.1f MB\n",
     k / 1024, m / 1024, n, f / 1024, (1.5 * m + f) / 1024 }'
-awk -v s="$IDLE_SECONDS" -v kc="$kyuCpu" -v kw="$kyuWake" -v kr="$kyuRss" \
-  -v mc="$minCpu" -v mw="$minWake" -v mr="$minRss" 'BEGIN {
-  printf "idle %d s: kyu %.3f %% of a core, %d wakeups, %.1f MB resident; minimal_sdl %.3f %%, %d wakeups, %.1f MB (goal below 1 %%)\n",
-    s, kc, kw, kr / 1024, mc, mw, mr / 1024 }'
-echo "one present (SDL_UpdateWindowSurface, mean of 1000): ${presentUs} us"
+awk -v s="$IDLE_SECONDS" -v kc="$kyuCpu" -v kw="$kyuWake" -v kr="$kyuRss" -v kx="$kyuX" \
+  -v mc="$minCpu" -v mw="$minWake" -v mr="$minRss" -v mx="$minX" 'BEGIN {
+  printf "idle title %d s: kyu %.3f %% of a core, %.1f wakeups/s, %.1f MB resident, X server %.3f %%; floor minimal_sdl %.3f %%, %.1f wakeups/s, %.1f MB, X server %.3f %% (goal: at most 1 wakeup/s, CPU as the floor)\n",
+    s, kc, kw, kr / 1024, kx, mc, mw, mr / 1024, mx }'
+awk -v s="$IDLE_SECONDS" -v c="$runCpu" -v w="$runWake" -v x="$runX" -v mc="$minCpu" -v mx="$minX" 'BEGIN {
+  printf "run %d s (the clock alone): kyu %.3f %% + X server %.3f %% = %.3f %%, %.1f wakeups/s; floor: minimal_sdl idle %.3f %% + X server %.3f %%, 30 ticks/s as a wakeup floor while ticking\n",
+    s, c, x, c + x, w, mc, mx }'
+if [ -n "$BASELINE" ]; then
+  awk -v c="$baseCpu" -v w="$baseWake" -v x="$baseX" -v rc="$baseRunCpu" -v rw="$baseRunWake" \
+    -v rx="$baseRunX" -v b="$BASELINE" -v now="$runCpu" -v nowx="$runX" 'BEGIN {
+    printf "baseline %s: idle title %.3f %% (X %.3f %%), %.1f wakeups/s; run %.3f %% + X %.3f %% = %.3f %%, %.1f wakeups/s; run ratio now/baseline %.2f (goal 0.5)\n",
+      b, c, x, w, rc, rx, rc + rx, rw, (now + nowx) / (rc + rx) }'
+fi
+echo "one present of the game, conversion included (median of a run's presents): ${runPresent} us${BASELINE:+; baseline ${basePresent:-nan} us}"
+echo "one present of minimal_sdl (SDL_UpdateWindowSurface of its whole window, mean of 1000; the floor): ${presentUs} us"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/FileError.h"
+#include "state/Game.h"
 
 Host::Host(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock,
            HostBackEnd& backEnd, HostScreen screen)
@@ -23,7 +24,20 @@ bool Host::Create() {
 
 void Host::Shown(bool presentAll) {
   shown_ = true;
-  if (presents_ && (window_.TakeDrawn() || presentAll)) backEnd_.Present();
+  if (presents_) PresentChanges(presentAll);
+}
+
+void Host::PresentChanges(bool all) {
+  window_.TakeDrawn();
+  std::vector<TRect> areas = window_.TakeDirty();
+  if (all) areas.assign(1, TRect{0, 0, window_.Width(), window_.Height()});
+  if (!areas.empty()) backEnd_.Present(areas);
+}
+
+// Timer1Timer acts only in the waits, the scenes drawn on a tick and a run; on the title and
+// the ranking it does nothing.
+bool Host::TicksMatter() const {
+  return Form.G.Scene != Scenes::Title && Form.G.Scene != Scenes::Ranking;
 }
 
 template <class Handler>
@@ -33,7 +47,7 @@ void Host::Run(Handler handler, bool presentAll) {
   } catch (const FileError& e) {
     ShowError(e.what());
   }
-  if (presents_ && shown_ && (window_.TakeDrawn() || presentAll)) backEnd_.Present();
+  if (presents_ && shown_) PresentChanges(presentAll);
   backEnd_.HandlerDone();
 }
 
@@ -70,6 +84,6 @@ void Host::Terminate() { backEnd_.Terminate(); }
 
 void Host::ShowError(const std::string& message) {
   // The box stands over the frame the handler has drawn so far, not the one before it.
-  if (presents_ && shown_ && window_.TakeDrawn()) backEnd_.Present();
+  if (presents_ && shown_) PresentChanges(false);
   backEnd_.ShowErrorBox(message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Form.h"
 #include "platform/Application.h"
@@ -17,12 +18,14 @@ class HostBackEnd {
  public:
   virtual ~HostBackEnd() = default;
 
-  // Puts the whole canvas on the screen as it stands. Called after a handler that drew (the
-  // canvas's drawn flag, which the host takes), after every repaint whether it drew or not,
-  // and before an error box, over what the failing handler drew so far; never before the back
-  // end has called Host::Shown. A back end whose screen is the canvas itself (HostScreen::
-  // Canvas) is never asked and leaves the drawn flag to its caller.
-  virtual void Present() {}
+  // Puts `areas` of the canvas on the screen as they stand: a few rectangles, each within the
+  // canvas and not empty. Called with the areas whose pixels changed after a handler (the
+  // canvas's dirty rectangles, which the host takes; not at all when none changed), with the
+  // whole canvas after every repaint whether it drew or not, and with what the failing handler
+  // changed so far before an error box; never before the back end has called Host::Shown. A
+  // back end whose screen is the canvas itself (HostScreen::Canvas) is never asked and leaves
+  // the drawn flag and the dirty rectangles to its caller.
+  virtual void Present(const std::vector<TRect>& areas) { (void)areas; }
 
   // Shows `message` in the error box and returns once the player has dismissed it; asked to
   // end meanwhile, returns at once and then ends as by Terminate. Where the thread cannot wait
@@ -68,6 +71,9 @@ class Host : public AppServices {
   // FormPaint, then a present. With `area` a part of the canvas, what it draws elsewhere is
   // taken back, as a window system's repaint reaches only the damaged area; empty: the whole.
   void Paint(const TRect& area = {});
+  // False in the scenes where a tick changes nothing (the title, the ranking): the back end
+  // runs no timer then, and resumes the ticks on their grid once a handler makes this true.
+  bool TicksMatter() const;
 
   // The form's services, handed on to the back end.
   void Terminate() override;
@@ -78,6 +84,8 @@ class Host : public AppServices {
  private:
   template <class Handler>
   void Run(Handler handler, bool presentAll);
+  // Presents the changed areas, or the whole canvas when `all`; nothing when neither.
+  void PresentChanges(bool all);
 
   TCanvas& window_;
   HostBackEnd& backEnd_;

@@ -1,6 +1,7 @@
 // The host loop against a back end that writes down what it is asked, in order: when a
-// present comes (after drawing, after every repaint, before a box), what a failed handler
-// leaves, and what a repaint of a damaged area may change.
+// present comes and of what (the changed areas after a handler, the whole after every repaint,
+// before a box), what a failed handler leaves, what a repaint of a damaged area may change,
+// and in which scenes ticks matter.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -20,8 +21,11 @@ namespace {
 
 struct LoggingBackEnd : HostBackEnd {
   explicit LoggingBackEnd(const TCanvas& w) : window(w) {}
-  void Present() override {
-    log.push_back("present");
+  void Present(const std::vector<TRect>& a) override {
+    const bool whole = a.size() == 1 && a[0].Left == 0 && a[0].Top == 0 &&
+                       a[0].Right == kClientWidth && a[0].Bottom == kClientHeight;
+    log.push_back(whole ? "present all" : "present part");
+    areas = a;
     presented.assign(window.Pixels(), window.Pixels() + size_t(kClientWidth) * kClientHeight);
   }
   void ShowErrorBox(const std::string& message) override { log.push_back("box " + message); }
@@ -31,7 +35,12 @@ struct LoggingBackEnd : HostBackEnd {
   const TCanvas& window;
   std::vector<std::string> log;
   std::vector<uint32_t> presented;
+  std::vector<TRect> areas;
 };
+
+std::vector<uint32_t> PixelsOf(const TCanvas& c) {
+  return {c.Pixels(), c.Pixels() + size_t(c.Width()) * c.Height()};
+}
 
 using Log = std::vector<std::string>;
 
@@ -53,17 +62,17 @@ TEST_F(HostFixture, AFailedCreateGoesToTheBoxAloneAndReportsFalse) {
   EXPECT_EQ(log[0].rfind("box ", 0), 0u) << "the box, with no present and no HandlerDone";
 }
 
-TEST_F(HostFixture, PresentsFollowDrawingAndRepaintsOnceTheScreenIsShown) {
+TEST_F(HostFixture, PresentsFollowChangedPixelsAndRepaintsOnceTheScreenIsShown) {
   SeedGameFiles(dir);
   ASSERT_TRUE(host.Create());
   host.Tick();  // draws the title before the screen is up
   EXPECT_EQ(backEnd.Take(), (Log{"done"})) << "no present before Shown";
   host.Shown(false);
-  EXPECT_EQ(backEnd.Take(), (Log{"present"})) << "what was drawn before Shown";
+  EXPECT_EQ(backEnd.Take(), (Log{"present all"})) << "the title drawn before Shown";
   host.Shown(false);
   EXPECT_EQ(backEnd.Take(), (Log{})) << "nothing drawn since";
   host.Shown(true);
-  EXPECT_EQ(backEnd.Take(), (Log{"present"}));
+  EXPECT_EQ(backEnd.Take(), (Log{"present all"}));
 
   struct {
     const char* what;
@@ -71,17 +80,59 @@ TEST_F(HostFixture, PresentsFollowDrawingAndRepaintsOnceTheScreenIsShown) {
     Log log;
   } const cases[] = {
       {"a tick that draws nothing", [](Host& h) { h.Tick(); }, {"done"}},
-      {"a key that draws", [](Host& h) { h.Key(VK::Right); }, {"present", "done"}},
-      {"a key without meaning still redraws the level",
-       [](Host& h) { h.Key('Z'); },
-       {"present", "done"}},
-      {"a repaint", [](Host& h) { h.Paint(); }, {"present", "done"}},
-      {"Esc on the title", [](Host& h) { h.Key(VK::Escape); }, {"terminate", "present", "done"}},
+      {"a key that changes the level", [](Host& h) { h.Key(VK::Right); }, {"present part", "done"}},
+      {"a key without meaning redraws the level as it was", [](Host& h) { h.Key('Z'); }, {"done"}},
+      {"a repaint", [](Host& h) { h.Paint(); }, {"present all", "done"}},
+      {"Esc on the title, the level as it was",
+       [](Host& h) { h.Key(VK::Escape); },
+       {"terminate", "done"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.event(host);
     EXPECT_EQ(backEnd.Take(), c.log);
+  }
+}
+
+TEST_F(HostFixture, WhatChangesIsWithinThePresentedAreas) {
+  SeedGameFiles(dir);
+  ASSERT_TRUE(host.Create());
+  host.Shown(true);
+  host.Tick();
+  for (const uint16_t key : {uint16_t(VK::Left), uint16_t(VK::F1)}) {
+    SCOPED_TRACE(key);
+    const std::vector<uint32_t> before = PixelsOf(window);
+    backEnd.Take();
+    backEnd.areas.clear();
+    host.Key(key);
+    const std::vector<uint32_t> after = PixelsOf(window);
+    int changed = 0, outside = 0;
+    for (int y = 0; y < kClientHeight; ++y)
+      for (int x = 0; x < kClientWidth; ++x) {
+        if (before[size_t(y) * kClientWidth + x] == after[size_t(y) * kClientWidth + x]) continue;
+        ++changed;
+        bool in = false;
+        for (const TRect& r : backEnd.areas)
+          in = in || (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom);
+        outside += !in;
+      }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(outside, 0) << "changed pixels left off the screen";
+    EXPECT_LE(backEnd.areas.size(), size_t(TCanvas::kMaxDirty));
+  }
+}
+
+TEST_F(HostFixture, TicksMatterEverywhereButOnTheTitleAndTheRanking) {
+  const struct {
+    int32_t scene;
+    bool matter;
+  } cases[] = {{Scenes::TitleDue, true},   {Scenes::Title, false},       {Scenes::SettingUp, true},
+               {Scenes::Run, true},        {Scenes::GameOverWait, true}, {Scenes::GoalWait, true},
+               {Scenes::RankingDue, true}, {Scenes::Ranking, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    host.Form.G.Scene = c.scene;
+    EXPECT_EQ(host.TicksMatter(), c.matter);
   }
 }
 
@@ -93,7 +144,7 @@ TEST_F(HostFixture, ARepaintInAScreenThatDrawsNothingStillPresents) {
   backEnd.Take();
   window.TakeDrawn();
   host.Paint();
-  EXPECT_EQ(backEnd.Take(), (Log{"present", "done"}));
+  EXPECT_EQ(backEnd.Take(), (Log{"present all", "done"}));
 }
 
 TEST_F(HostFixture, AFailedSaveIsPresentedBeforeItsBoxAndTheGameGoesOn) {
@@ -119,7 +170,7 @@ TEST_F(HostFixture, AFailedSaveIsPresentedBeforeItsBoxAndTheGameGoesOn) {
   RecordsSystem = saved;
   const Log log = backEnd.Take();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "present");
+  EXPECT_EQ(log[0], "present part");
   EXPECT_EQ(log[1].rfind("box ", 0), 0u);
   EXPECT_EQ(log[2], "done") << "no second present: nothing drawn after the box";
   EXPECT_EQ(g.Scene, Scenes::Ranking)
@@ -141,7 +192,7 @@ TEST_F(HostFixture, ARepaintOfADamagedAreaChangesNothingOutsideIt) {
   const TRect area{100, 50, 300, 120};
   backEnd.Take();
   host.Paint(area);
-  EXPECT_EQ(backEnd.Take(), (Log{"present", "done"}));
+  EXPECT_EQ(backEnd.Take(), (Log{"present all", "done"}));
   int changedInside = 0, changedOutside = 0;
   for (int y = 0; y < kClientHeight; ++y)
     for (int x = 0; x < kClientWidth; ++x) {

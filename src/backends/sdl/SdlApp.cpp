@@ -109,6 +109,8 @@ void KillChildren(pid_t tid) {
   std::fclose(f);
 }
 
+TRect WholeCanvas(const TCanvas& canvas) { return {0, 0, canvas.Width(), canvas.Height()}; }
+
 TRect Union(const TRect& a, const TRect& b) {
   if (a.Right <= a.Left || a.Bottom <= a.Top) return b;
   return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
@@ -176,18 +178,28 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   nextTickMs_ = SDL_GetTicks64();
 
   while (!quit_) {
-    if (SDL_GetTicks64() >= nextTickMs_) {
+    const bool ticking = host.TicksMatter();
+    if (ticking && SDL_GetTicks64() >= nextTickMs_) {
       host.Tick();
       ScheduleNextTick();
       continue;
     }
     SDL_Event e;
     if (SDL_PollEvent(&e)) {
+      const uint64_t at = SDL_GetTicks64();
       HandleEvent(e);
+      // Ticks that stopped mattering while this event came in resume on their grid, as if
+      // they had run all along: the next one is the first due after the event.
+      if (!ticking && host.TicksMatter() && nextTickMs_ <= at)
+        nextTickMs_ += ((at - nextTickMs_) / kTickMs + 1) * kTickMs;
       continue;
     }
+    // Where no tick can change anything, only an event wakes the program.
     const uint64_t now = SDL_GetTicks64();
-    if (now < nextTickMs_) WaitForEvents(static_cast<int>(nextTickMs_ - now), -1);
+    if (!ticking)
+      WaitForEvents(-1, -1);
+    else if (now < nextTickMs_)
+      WaitForEvents(static_cast<int>(nextTickMs_ - now), -1);
   }
   return 0;
 }
@@ -267,28 +279,42 @@ void SdlApp::ScheduleNextTick() {
   if (nextTickMs_ <= now) nextTickMs_ += ((now - nextTickMs_) / kTickMs + 1) * kTickMs;
 }
 
-void SdlApp::Present() { BlitTo(window_, *canvas_); }
+void SdlApp::Present(const std::vector<TRect>& areas) { BlitTo(window_, *canvas_, areas); }
 
-// The one place that puts pixels on the screen.
-void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas) {
+// The one place that puts pixels on the screen: only the rows and columns of `areas` are
+// widened, converted and sent.
+void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return;
-  const int cw = canvas.Width();
-  const int w = std::min(cw * scale_, surface->w);
-  const int h = std::min(canvas.Height() * scale_, surface->h);
-  if (row_.size() < static_cast<size_t>(cw) * scale_) row_.resize(static_cast<size_t>(cw) * scale_);
+  const int cw = canvas.Width(), ch = canvas.Height(), s = scale_;
+  if (row_.size() < static_cast<size_t>(cw) * s) row_.resize(static_cast<size_t>(cw) * s);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   auto* out = static_cast<uint8_t*>(surface->pixels);
-  for (int y = 0; y < h; ++y) {
-    // Each canvas row is widened once and then written to its scale_ window rows.
-    const uint32_t* canvasRow = canvas.Pixels() + static_cast<size_t>(y / scale_) * cw;
-    if (scale_ > 1 && y % scale_ == 0) ScaleRow(canvasRow, cw, scale_, row_.data());
-    SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_XRGB8888, scale_ > 1 ? row_.data() : canvasRow,
-                      cw * scale_ * 4, surface->format->format,
-                      out + static_cast<size_t>(y) * surface->pitch, surface->pitch);
+  const int bytes = surface->format->BytesPerPixel;
+  std::vector<SDL_Rect> rects;
+  rects.reserve(areas.size());
+  for (const TRect& a : areas) {
+    const int left = std::max(a.Left, 0), top = std::max(a.Top, 0);
+    const int right = std::min({a.Right, cw, surface->w / s});
+    const int bottom = std::min({a.Bottom, ch, surface->h / s});
+    if (right <= left || bottom <= top) continue;
+    const int w = (right - left) * s;
+    for (int y = top; y < bottom; ++y) {
+      // Each canvas row is widened once and then written to its scale_ window rows.
+      const uint32_t* src = canvas.Pixels() + static_cast<size_t>(y) * cw + left;
+      if (s > 1) ScaleRow(src, right - left, s, row_.data());
+      for (int r = 0; r < s; ++r)
+        SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_XRGB8888, s > 1 ? row_.data() : src, w * 4,
+                          surface->format->format,
+                          out + static_cast<size_t>(y * s + r) * surface->pitch +
+                              static_cast<size_t>(left) * s * bytes,
+                          surface->pitch);
+    }
+    rects.push_back({left * s, top * s, w, (bottom - top) * s});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(window);
+  if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SdlApp::ShowErrorBox(const std::string& message) {
@@ -307,7 +333,7 @@ bool SdlApp::QuitDuringBox(const SDL_Event& e) {
       // The game's handlers wait for the box; the screen shows the canvas as it stands.
       if (shown_ && e.window.event == SDL_WINDOWEVENT_EXPOSED &&
           e.window.windowID == SDL_GetWindowID(window_)) {
-        Present();
+        BlitTo(window_, *canvas_, {WholeCanvas(*canvas_)});
         repaintDue_ = true;
       }
       return false;
@@ -403,7 +429,7 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
   SDL_ShowWindow(box);
   SDL_RaiseWindow(box);
   SDL_SetWindowInputFocus(box);
-  BlitTo(box, canvas);
+  BlitTo(box, canvas, {WholeCanvas(canvas)});
   const uint32_t id = SDL_GetWindowID(box);
 
   BoxEnd end = BoxEnd::Dismissed;
@@ -433,7 +459,7 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
         break;
       }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) BlitTo(box, canvas);
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) BlitTo(box, canvas, {WholeCanvas(canvas)});
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           end = BoxEnd::Quit;
           open = false;
@@ -448,7 +474,7 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
         if (now != pressed) {
           pressed = now;
           ErrorBox::Draw(canvas, layout, pressed);
-          BlitTo(box, canvas);
+          BlitTo(box, canvas, {WholeCanvas(canvas)});
         }
         break;
       }
@@ -464,6 +490,10 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
 
 int RunDesktop(const std::function<void(TForm1&)>& prepare) {
   UseUtf8Locale();
+  // SDL opens the X input method at start-up, which parses the locale's whole Compose table,
+  // half the work before the first frame; the game reads keys, never text, so its table is
+  // empty. Set before any thread starts, as the locale is.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
   // Before any thread starts, so that every thread inherits it.
   const sigset_t waitMask = BlockQuitSignals();
   // Finding the face reads the whole font configuration; it runs while SDL opens the display.

@@ -34,8 +34,8 @@ class SdlApp : public HostBackEnd {
   // meanwhile. A non-empty `launcherError` is shown in the box instead, and the status is 1.
   int Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphs, const char* launcherError);
 
-  // Copies the canvas into the window, each pixel a scale_ x scale_ block.
-  void Present() override;
+  // Copies `areas` of the canvas into the window, each pixel a scale_ x scale_ block.
+  void Present(const std::vector<TRect>& areas) override;
   // Returns when the player dismisses the box, or at once when the program is asked to end
   // meanwhile, which it then does.
   void ShowErrorBox(const std::string& message) override;
@@ -60,8 +60,8 @@ class SdlApp : public HostBackEnd {
   // FormPaint for the damaged area: what it draws elsewhere is taken back.
   void Repaint();
   void ScheduleNextTick();
-  // Copies `canvas` into `window`, each pixel a scale_ x scale_ block.
-  void BlitTo(SDL_Window* window, const TCanvas& canvas);
+  // Copies `areas` of `canvas` into `window`, each pixel a scale_ x scale_ block.
+  void BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas);
   void LearnDisplay(SDL_Window* window);
 
   SDL_Window* window_ = nullptr;

@@ -3,7 +3,9 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "backends/web/WebKeys.h"
 #include "backends/web/WebLibrary.h"
@@ -30,7 +32,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* app) {
   return static_cast<WebApp*>(app)->KeyDown(e->code, e->key, e->ctrlKey, e->altKey, e->metaKey);
 }
 
-void OnTick(void* app) { static_cast<WebApp*>(app)->TimerTick(); }
+void OnTick(void* app) { static_cast<WebApp*>(app)->TimeoutDue(); }
 
 }  // namespace
 
@@ -49,10 +51,15 @@ bool WebApp::Start() {
   }
   if (options_.Seeded) rng_.Seed(options_.Seed);
   keptRecords_ = ReadWholeFile(host_.Form.G.AppDir + "data.dat");
-  // The page shows the button-face colour until the first tick draws the title.
+  NoteRanking();
   host_.Shown(true);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnKeyDown);
-  if (!options_.ManualTicks) interval_ = emscripten_set_interval(OnTick, kTickMs, this);
+  if (!options_.ManualTicks) {
+    // The ticks' grid starts here, and its first tick draws the title at once.
+    gridStartMs_ = emscripten_get_now();
+    TimerTick();
+    ScheduleTick();
+  }
   return true;
 }
 
@@ -63,6 +70,27 @@ void WebApp::HandlerDone() {
     KyuTitleShown();
   }
   if (quit_) Stop();
+  ScheduleTick();
+}
+
+// One timeout at a time, at the next point of the grid, and none where no tick can change
+// anything: the page then wakes only for the keys.
+void WebApp::ScheduleTick() {
+  const bool wanted = !stopped_ && !options_.ManualTicks && host_.TicksMatter();
+  if (!wanted && timeout_) {
+    emscripten_clear_timeout(timeout_);
+    timeout_ = 0;
+  }
+  if (!wanted || timeout_) return;
+  const double now = emscripten_get_now();
+  const double next = gridStartMs_ + (std::floor((now - gridStartMs_) / kTickMs) + 1) * kTickMs;
+  timeout_ = emscripten_set_timeout(OnTick, next - now, this);
+}
+
+void WebApp::TimeoutDue() {
+  timeout_ = 0;
+  TimerTick();
+  ScheduleTick();
 }
 
 bool WebApp::KeyDown(const char* code, const char* key, bool ctrl, bool alt, bool meta) {
@@ -93,22 +121,39 @@ void WebApp::Expose() {
   host_.Paint();
 }
 
-void WebApp::Present() {
+void WebApp::Present(const std::vector<TRect>& areas) {
   const uint32_t* p = canvas_.Pixels();
-  uint8_t* out = rgba_.data();
-  for (size_t i = 0, n = size_t(kClientWidth) * kClientHeight; i < n; ++i, out += 4) {
-    out[0] = static_cast<uint8_t>(p[i] >> 16);
-    out[1] = static_cast<uint8_t>(p[i] >> 8);
-    out[2] = static_cast<uint8_t>(p[i]);
-    out[3] = 255;
+  for (const TRect& a : areas) {
+    for (int y = a.Top; y < a.Bottom; ++y) {
+      const size_t row = size_t(y) * kClientWidth;
+      uint8_t* out = rgba_.data() + (row + a.Left) * 4;
+      for (int x = a.Left; x < a.Right; ++x, out += 4) {
+        out[0] = static_cast<uint8_t>(p[row + x] >> 16);
+        out[1] = static_cast<uint8_t>(p[row + x] >> 8);
+        out[2] = static_cast<uint8_t>(p[row + x]);
+        out[3] = 255;
+      }
+    }
+    KyuPresent(rgba_.data(), kClientWidth, kClientHeight, a.Left, a.Top, a.Right - a.Left,
+               a.Bottom - a.Top);
   }
-  KyuPresent(rgba_.data(), kClientWidth, kClientHeight);
 }
 
-// Reading the 160 bytes from memory after every event costs next to nothing and catches every
-// save, whichever handler made it.
+void WebApp::NoteRanking() {
+  const Game& g = host_.Form.G;
+  std::memcpy(rankTimes_, g.RankTimes, sizeof rankTimes_);
+  std::memcpy(rankLevels_, g.RankLevels, sizeof rankLevels_);
+}
+
+// A save changes the ranking in memory first: only then is the file read, and stored in the
+// browser when it differs from what is kept there.
 void WebApp::KeepRecords() {
-  std::vector<uint8_t> now = ReadWholeFile(host_.Form.G.AppDir + "data.dat");
+  const Game& g = host_.Form.G;
+  if (std::memcmp(rankTimes_, g.RankTimes, sizeof rankTimes_) == 0 &&
+      std::memcmp(rankLevels_, g.RankLevels, sizeof rankLevels_) == 0)
+    return;
+  NoteRanking();
+  std::vector<uint8_t> now = ReadWholeFile(g.AppDir + "data.dat");
   if (now.empty() || now == keptRecords_) return;
   // A refusal is reported once for each new ranking, not again at every event after it.
   const bool stored = KyuStoreRecords(now.data(), static_cast<int32_t>(now.size())) != 0;
@@ -121,7 +166,8 @@ void WebApp::ShowErrorBox(const std::string& message) { KyuShowError(message.c_s
 void WebApp::Stop() {
   if (stopped_) return;
   stopped_ = true;
-  if (interval_) emscripten_clear_interval(interval_);
+  if (timeout_) emscripten_clear_timeout(timeout_);
+  timeout_ = 0;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
   KyuEnded();
 }

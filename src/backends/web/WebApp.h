@@ -8,6 +8,7 @@
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
+#include "state/Game.h"
 
 // The browser back end: the form on a retained client-area canvas that is put on the page's
 // <canvas>, key-downs from the document as virtual-key codes, the timer's ticks, a dialog for
@@ -31,21 +32,28 @@ class WebApp : public HostBackEnd {
   // the key is to be prevented.
   bool KeyDown(const char* code, const char* key, bool ctrl, bool alt, bool meta);
   void TimerTick();
+  // The timer's timeout has come: a tick, and the next timeout where ticks still matter.
+  void TimeoutDue();
   // `count` ticks of a run with manual ticks; nothing otherwise.
   void ManualTicks(int count);
   // The page lost the canvas's pixels: the form repaints and the whole canvas is put back.
   void Expose();
 
-  void Present() override;
+  // Puts the changed areas on the page's canvas.
+  void Present(const std::vector<TRect>& areas) override;
   // Opens the page's dialog and returns at once: the page holds the keys and ticks meanwhile.
   void ShowErrorBox(const std::string& message) override;
   void Terminate() override { quit_ = true; }
-  // Keeps the ranking, marks the title's first showing, and stops after Terminate.
+  // Keeps the ranking, marks the title's first showing, stops after Terminate, and starts or
+  // stops the timer as ticks come to matter or not.
   void HandlerDone() override;
 
  private:
   // Puts a changed ranking file into the browser's storage at once.
   void KeepRecords();
+  // Takes the ranking in memory as kept.
+  void NoteRanking();
+  void ScheduleTick();
   // Ends the program: no more ticks or keys, and the page says so.
   void Stop();
 
@@ -61,5 +69,8 @@ class WebApp : public HostBackEnd {
   bool quit_ = false;
   bool stopped_ = false;
   bool titleShown_ = false;
-  long interval_ = 0;
+  long timeout_ = 0;  // the pending tick's timeout, 0 when none
+  double gridStartMs_ = 0;
+  int32_t rankTimes_[kRankCount] = {};
+  int32_t rankLevels_[kRankCount] = {};
 };

@@ -3,8 +3,9 @@
 
 // What the page does for the back end, in WebLibrary.js.
 extern "C" {
-// Puts `width` x `height` RGBA pixels on the page's canvas.
-void KyuPresent(const uint8_t* rgba, int32_t width, int32_t height);
+// Puts the area x, y, w, h of `width` x `height` RGBA pixels on the page's canvas, at its place.
+void KyuPresent(const uint8_t* rgba, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w,
+                int32_t h);
 // Opens the error dialog with `message` (UTF-8); the game waits while it is open.
 void KyuShowError(const char* message);
 int32_t KyuDialogOpen();

@@ -1,11 +1,11 @@
 // The back end's calls into the page: the canvas, the dialog, the storage and the glyphs.
 mergeInto(LibraryManager.library, {
-  KyuPresent: function(rgba, width, height) {
+  KyuPresent: function(rgba, width, height, x, y, w, h) {
     if (!Module.kyuScreen) {
       Module.kyuScreen = document.getElementById('screen').getContext('2d', {alpha: false});
     }
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.kyuScreen.putImageData(new ImageData(pixels, width, height), 0, 0);
+    Module.kyuScreen.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
   },
 
   KyuShowError: function(message) {

@@ -12,8 +12,11 @@ Module.arguments = (function() {
 Module.preRun = [function() {
   addRunDependency('kyu-files');
 
-  function fetchBytes(name) {
-    return fetch(name, {cache: 'no-cache'}).then(function(response) {
+  // What the page has fetched alongside the program, else fetched now.
+  var early = Module.kyuEarly || {};
+
+  function fetchBytes(name, started) {
+    return (started || fetch(name, {cache: 'no-cache'})).then(function(response) {
       return response.ok ? response.arrayBuffer().then(function(b) { return new Uint8Array(b); })
                          : null;
     }, function() { return null; });
@@ -36,15 +39,18 @@ Module.preRun = [function() {
   }
 
   function loadFace() {
-    var face = new FontFace('KyuGothic', 'url(kyu-gothic.woff2)');
-    document.fonts.add(face);
-    return face.load().catch(function() {
-      kyuPage.showError('フォント "kyu-gothic.woff2" を読み込めません。文字はブラウザーの字体で描きます。');
+    var loaded = early.face || (function() {
+      var face = new FontFace('KyuGothic', 'url(kyu-gothic.woff2)');
+      document.fonts.add(face);
+      return face.load().then(function() { return true; }, function() { return false; });
+    })();
+    return loaded.then(function(ok) {
+      if (!ok) kyuPage.showError('フォント "kyu-gothic.woff2" を読み込めません。文字はブラウザーの字体で描きます。');
     });
   }
 
   var stored = storedRecords();
-  Promise.all([fetchBytes('gra.bmp'), stored !== null ? stored : fetchBytes('data.dat'), loadFace()])
+  Promise.all([fetchBytes('gra.bmp', early.sheet), stored !== null ? stored : fetchBytes('data.dat'), loadFace()])
       .then(function(files) {
         FS.mkdir('/kyu');
         // A file that could not be fetched is left out, so the game reports it as missing.
