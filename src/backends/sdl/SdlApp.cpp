@@ -21,12 +21,14 @@
 #include "backends/sdl/ErrorBox.h"
 #include "backends/sdl/SdlKeys.h"
 #include "backends/sdl/WindowScale.h"
+#include "backends/sdl/WindowSettings.h"
 #include "core/Form.h"
 #include "fonts/FreeTypeGlyphs.h"
 #include "platform/Clock.h"
 #include "platform/FigureIcon.h"
 #include "platform/FileError.h"
 #include "platform/Random.h"
+#include "platform/VirtualKeys.h"
 #include "state/Game.h"
 
 namespace {
@@ -50,12 +52,17 @@ void UseUtf8Locale() {
   std::setlocale(LC_ALL, "C.UTF-8");
 }
 
-// The scale for the display the window opens on; 1 when SDL cannot tell its size.
-int ScaleForDisplay(int display) {
+// The scale the window opens at on `display`: the one remembered, as far as the display holds
+// it, else the display's own; 1 when SDL cannot tell its size.
+int OpeningScale(int display, int remembered) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+  if (remembered > 0) return std::min(remembered, LargestScale(usable.w, usable.h));
   return ChooseScale(usable.w, usable.h);
 }
+
+// Floor division, for window pixels left of or above a clipped picture.
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The player's figure from the loaded sheet as the window's icon.
 void SetFigureIcon(SDL_Window* window, const TBitmap& picture, const TBitmap& mask) {
@@ -125,7 +132,11 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
                 const char* launcherError) {
   // Centred on the first display, so that is the display whose size sets the scale.
   const int display = 0;
-  scale_ = ScaleForDisplay(display);
+  settingsPath_ = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  remembered_ = LoadSettings(settingsPath_);
+  windowedScale_ = OpeningScale(display, remembered_.Scale);
+  fullScreen_ = remembered_.FullScreen;
+  scale_ = windowedScale_;
   row_.assign(static_cast<size_t>(kClientWidth) * scale_, 0);
   std::unique_ptr<FreeTypeGlyphs> glyphs;
   std::string faceError;
@@ -142,13 +153,17 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
     ShowErrorBox(launcherError);
     return 1;
   }
-  window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), kClientWidth * scale_,
-                             kClientHeight * scale_, SDL_WINDOW_HIDDEN);
+  window_ = SDL_CreateWindow(
+      kCaption, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+      kClientWidth * scale_, kClientHeight * scale_,
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     std::fprintf(stderr, "キュー: ウィンドウを作れません: %s\n", SDL_GetError());
     return 1;
   }
+  // A window manager keeps the whole picture in sight; one that does not clips it evenly.
+  SDL_SetWindowMinimumSize(window_, kClientWidth, kClientHeight);
+  Relayout(false);
   LearnDisplay(window_);
   SDL_StopTextInput();
   takeGlyphs();
@@ -189,7 +204,65 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
     const uint64_t now = SDL_GetTicks64();
     if (now < nextTickMs_) WaitForEvents(static_cast<int>(nextTickMs_ - now), -1);
   }
+  KeepChoice();
   return 0;
+}
+
+void SdlApp::KeepChoice() {
+  const WindowSettings now{windowedScale_, fullScreen_};
+  if (choiceMade_ && now != remembered_) SaveSettings(settingsPath_, now);
+}
+
+void SdlApp::Relayout(bool noteChoice) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const PictureFit fit = FitPicture(kClientWidth, kClientHeight, w, h);
+  scale_ = fit.Scale;
+  originX_ = fit.X;
+  originY_ = fit.Y;
+  clearDue_ = true;
+  // Leaving full screen brings the windowed size back, so only a windowed size is the choice.
+  const bool fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (noteChoice && shown_ && !fullScreen && !fullScreen_ && fit.Scale != windowedScale_) {
+    windowedScale_ = fit.Scale;
+    choiceMade_ = true;
+  }
+}
+
+void SdlApp::ToggleFullScreen() {
+  if (SDL_SetWindowFullscreen(window_, fullScreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    return;
+  fullScreen_ = !fullScreen_;
+  choiceMade_ = true;
+  // The size may still be the old one here: the events of the new one note nothing either.
+  Relayout(false);
+  damage_ = {};
+  Repaint();
+}
+
+bool SdlApp::WindowKey(const SDL_KeyboardEvent& k) {
+  const SDL_Scancode sc = k.keysym.scancode;
+  if (sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT) {
+    if (k.type == SDL_KEYDOWN && !k.repeat) altPending_ = true;
+    if (k.type == SDL_KEYUP && altPending_) {
+      altPending_ = false;
+      host_->Key(VK::Menu);
+    }
+    return true;
+  }
+  if (k.type != SDL_KEYDOWN) return true;
+  const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+  if (sc == SDL_SCANCODE_F11 || (enter && (k.keysym.mod & KMOD_ALT))) {
+    altPending_ = false;
+    if (!k.repeat) ToggleFullScreen();
+    return true;
+  }
+  // Alt held ahead of another key reaches the form first, as it always did.
+  if (altPending_) {
+    altPending_ = false;
+    host_->Key(VK::Menu);
+  }
+  return quit_;
 }
 
 // SDL's own wait wakes itself by sending an event to the window over a second connection,
@@ -224,8 +297,11 @@ void SdlApp::HandlerDone() {
 void SdlApp::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
+    case SDL_KEYUP:
+      if (e.key.windowID == SDL_GetWindowID(window_)) WindowKey(e.key);
+      break;
     case SDL_KEYDOWN: {
-      if (e.key.windowID != SDL_GetWindowID(window_)) break;
+      if (e.key.windowID != SDL_GetWindowID(window_) || WindowKey(e.key)) break;
       const bool numLock = (e.key.keysym.mod & KMOD_NUM) != 0;
       const uint16_t key = VirtualKeyFromScancode(e.key.keysym.scancode, numLock);
       if (key != 0) host_->Key(key);
@@ -235,6 +311,13 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Repaint();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Relayout(true);
+        damage_ = {};
+        Repaint();
+      }
+      // An Alt that went with the focus (Alt+Tab) was the desktop's.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) altPending_ = false;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
       break;
     default: break;
@@ -247,9 +330,13 @@ void SdlApp::NoteDamage(const SDL_Event& e) {
   const XEvent& x = msg->msg.x11.event;
   if (x.type != Expose || x.xexpose.window != xWindow_) return;
   const int s = scale_;
-  damage_ =
-      Union(damage_, {x.xexpose.x / s, x.xexpose.y / s, (x.xexpose.x + x.xexpose.width + s - 1) / s,
-                      (x.xexpose.y + x.xexpose.height + s - 1) / s});
+  const int left = x.xexpose.x - originX_, top = x.xexpose.y - originY_;
+  const TRect area{std::max(0, FloorDiv(left, s)), std::max(0, FloorDiv(top, s)),
+                   std::min(kClientWidth, FloorDiv(left + x.xexpose.width + s - 1, s)),
+                   std::min(kClientHeight, FloorDiv(top + x.xexpose.height + s - 1, s))};
+  // Only the black around the picture: the present puts that back by itself.
+  if (area.Right <= area.Left || area.Bottom <= area.Top) return;
+  damage_ = Union(damage_, area);
 }
 
 void SdlApp::Repaint() {
@@ -273,19 +360,39 @@ void SdlApp::Present() { BlitTo(window_, *canvas_); }
 void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return;
-  const int cw = canvas.Width();
-  const int w = std::min(cw * scale_, surface->w);
-  const int h = std::min(canvas.Height() * scale_, surface->h);
-  if (row_.size() < static_cast<size_t>(cw) * scale_) row_.resize(static_cast<size_t>(cw) * scale_);
+  const int cw = canvas.Width(), ch = canvas.Height();
+  // The game's window shows its picture as Relayout placed it; a box fills its own window.
+  PictureFit fit{scale_, originX_, originY_};
+  if (window != window_) fit = FitPicture(cw, ch, surface->w, surface->h);
+  const int s = fit.Scale;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  // A new size or a new surface starts black, and the picture goes over it.
+  if (window == window_ && (clearDue_ || surface->w != surfaceW_ || surface->h != surfaceH_)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    clearDue_ = false;
+    surfaceW_ = surface->w;
+    surfaceH_ = surface->h;
+  }
+  // The part of the window the picture covers, clipped to the window.
+  const int x0 = std::max(0, fit.X), x1 = std::min(surface->w, fit.X + cw * s);
+  const int y0 = std::max(0, fit.Y), y1 = std::min(surface->h, fit.Y + ch * s);
+  if (row_.size() < static_cast<size_t>(cw) * s) row_.resize(static_cast<size_t>(cw) * s);
   auto* out = static_cast<uint8_t*>(surface->pixels);
-  for (int y = 0; y < h; ++y) {
-    // Each canvas row is widened once and then written to its scale_ window rows.
-    const uint32_t* canvasRow = canvas.Pixels() + static_cast<size_t>(y / scale_) * cw;
-    if (scale_ > 1 && y % scale_ == 0) ScaleRow(canvasRow, cw, scale_, row_.data());
-    SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_XRGB8888, scale_ > 1 ? row_.data() : canvasRow,
-                      cw * scale_ * 4, surface->format->format,
-                      out + static_cast<size_t>(y) * surface->pitch, surface->pitch);
+  const int bytes = surface->format->BytesPerPixel;
+  int widened = -1;
+  for (int y = y0; y < y1 && x0 < x1; ++y) {
+    // Each canvas row is widened once and then written to its s window rows.
+    const int cy = (y - fit.Y) / s;
+    const uint32_t* canvasRow = canvas.Pixels() + static_cast<size_t>(cy) * cw;
+    if (s > 1 && cy != widened) {
+      ScaleRow(canvasRow, cw, s, row_.data());
+      widened = cy;
+    }
+    const uint32_t* from = (s > 1 ? row_.data() : canvasRow) + (x0 - fit.X);
+    SDL_ConvertPixels(
+        x1 - x0, 1, SDL_PIXELFORMAT_XRGB8888, from, cw * s * 4, surface->format->format,
+        out + static_cast<size_t>(y) * surface->pitch + static_cast<size_t>(x0) * bytes,
+        surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window);
@@ -305,8 +412,14 @@ bool SdlApp::QuitDuringBox(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
       // The game's handlers wait for the box; the screen shows the canvas as it stands.
-      if (shown_ && e.window.event == SDL_WINDOWEVENT_EXPOSED &&
+      if (shown_ &&
+          (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
           e.window.windowID == SDL_GetWindowID(window_)) {
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Relayout(true);
+          damage_ = {};
+        }
         Present();
         repaintDue_ = true;
       }
@@ -385,13 +498,16 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
   TCanvas canvas(layout.Width, layout.Height, ErrorBox::kPage, glyphs_);
   bool pressed = false;
   ErrorBox::Draw(canvas, layout, pressed);
-  const int w = layout.Width * scale_, h = layout.Height * scale_;
+  // The box keeps the scale the game's window has as it opens.
+  const int boxScale = scale_;
+  const int w = layout.Width * boxScale, h = layout.Height * boxScale;
   int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0), y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
   if (shown_) {
-    int gx = 0, gy = 0;
+    int gx = 0, gy = 0, gw = 0, gh = 0;
     SDL_GetWindowPosition(window_, &gx, &gy);
-    x = gx + (kClientWidth * scale_ - w) / 2;
-    y = gy + (kClientHeight * scale_ - h) / 2;
+    SDL_GetWindowSize(window_, &gw, &gh);
+    x = gx + (gw - w) / 2;
+    y = gy + (gh - h) / 2;
   }
   SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
   SDL_Window* box = SDL_CreateWindow(kErrorTitle, x, y, w, h, SDL_WINDOW_HIDDEN);
@@ -442,7 +558,7 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (e.button.button != SDL_BUTTON_LEFT) break;
-        const bool onOk = ErrorBox::InsideOk(layout, e.button.x / scale_, e.button.y / scale_);
+        const bool onOk = ErrorBox::InsideOk(layout, e.button.x / boxScale, e.button.y / boxScale);
         if (e.type == SDL_MOUSEBUTTONUP && pressed && onOk) open = false;
         const bool now = e.type == SDL_MOUSEBUTTONDOWN && onOk;
         if (now != pressed) {
