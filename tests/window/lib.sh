@@ -15,6 +15,8 @@ KYU_PID=""
 KYU_STATUS=""
 WIN=""
 SHOT="$WORK/shot.png"
+# The game keeps its window settings here, never in the tester's own home.
+export XDG_CONFIG_HOME="$WORK/config"
 
 Fail() {
   echo "FAIL: $*" >&2

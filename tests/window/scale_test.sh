@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window on a large screen: at 1280 x 1024 the title is shown as it is drawn, 576 x 416; at
-# 3840 x 2160 the window is three times as large, fixed in size and centred, and every canvas
-# pixel is a sharp 3 x 3 block of the same colour as at scale 1. The window's icon is the
+# 3840 x 2160 the window is four times as large and centred, and every canvas
+# pixel is a sharp 4 x 4 block of the same colour as at scale 1. The window's icon is the
 # player's figure, pixel for pixel the 64 x 64 desktop icon.
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -15,15 +15,15 @@ StopDisplay() {
   unset DISPLAY
 }
 
-# Checks the client size, the fixed-size hints and the centring of a window of `scale`.
+# Checks the client size, the resizable hints and the centring of a window of `scale`.
 CheckWindow() {
   local w=$((576 * $1)) h=$((416 * $1)) info hints root x y
   info=$(xwininfo -id "$WIN")
   grep -q "Width: $w\$" <<<"$info" && grep -q "Height: $h\$" <<<"$info" ||
     Fail "the client area is not ${w}x${h} on $(RootSize): $info"
   hints=$(xprop -id "$WIN" WM_NORMAL_HINTS)
-  grep -q "minimum size: $w by $h" <<<"$hints" && grep -q "maximum size: $w by $h" <<<"$hints" ||
-    Fail "the ${w}x${h} window can be resized: $hints"
+  grep -q "minimum size: 576 by 416" <<<"$hints" && ! grep -q "maximum size" <<<"$hints" ||
+    Fail "the ${w}x${h} window is not resizable down to 576 x 416: $hints"
   root=$(RootSize)
   x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
   y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
@@ -69,12 +69,12 @@ PressKey Escape
 WaitGameEnd 10
 StopDisplay
 
-# The scale the table gives 3840 x 2160, without a panel: 3.
+# The scale the table gives 3840 x 2160, without a panel: 4.
 StartDisplay 3840x2160
 StartGame
 FindGameWindow
-CheckWindow 3
-WaitUntil 10 "the title, each pixel a sharp 3 x 3 block" ShotIsReference 3
+CheckWindow 4
+WaitUntil 10 "the title, each pixel a sharp 4 x 4 block" ShotIsReference 4
 PressKey Escape
 WaitGameEnd 10
 [ "$KYU_STATUS" = 0 ] || Fail "Esc on the title ended the game with status $KYU_STATUS"

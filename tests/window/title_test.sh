@@ -27,8 +27,8 @@ fi
 caption=$(xprop -id "$WIN" _NET_WM_NAME)
 [ "$caption" = '_NET_WM_NAME(UTF8_STRING) = "キュー"' ] || Fail "caption: $caption"
 hints=$(xprop -id "$WIN" WM_NORMAL_HINTS)
-grep -q 'minimum size: 576 by 416' <<<"$hints" && grep -q 'maximum size: 576 by 416' <<<"$hints" ||
-  Fail "the window can be resized: $hints"
+grep -q 'minimum size: 576 by 416' <<<"$hints" && ! grep -q 'maximum size' <<<"$hints" ||
+  Fail "the window cannot be made larger, or smaller than the picture: $hints"
 
 WaitForTitle 5
 ShowsLevelNumber || Fail "no red-on-white level number at (169, 362)"

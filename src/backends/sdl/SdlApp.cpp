@@ -21,12 +21,14 @@
 #include "backends/sdl/ErrorBox.h"
 #include "backends/sdl/SdlKeys.h"
 #include "backends/sdl/WindowScale.h"
+#include "backends/sdl/WindowSettings.h"
 #include "core/Form.h"
 #include "fonts/FreeTypeGlyphs.h"
 #include "platform/Clock.h"
 #include "platform/FigureIcon.h"
 #include "platform/FileError.h"
 #include "platform/Random.h"
+#include "platform/VirtualKeys.h"
 #include "state/Game.h"
 
 namespace {
@@ -50,12 +52,17 @@ void UseUtf8Locale() {
   std::setlocale(LC_ALL, "C.UTF-8");
 }
 
-// The scale for the display the window opens on; 1 when SDL cannot tell its size.
-int ScaleForDisplay(int display) {
+// The scale the window opens at on `display`: the one remembered, as far as the display holds
+// it, else the display's own; 1 when SDL cannot tell its size.
+int OpeningScale(int display, int remembered) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+  if (remembered > 0) return std::min(remembered, LargestScale(usable.w, usable.h));
   return ChooseScale(usable.w, usable.h);
 }
+
+// Floor division, for window pixels left of or above a clipped picture.
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The player's figure from the loaded sheet as the window's icon.
 void SetFigureIcon(SDL_Window* window, const TBitmap& picture, const TBitmap& mask) {
@@ -127,7 +134,11 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
                 const char* launcherError) {
   // Centred on the first display, so that is the display whose size sets the scale.
   const int display = 0;
-  scale_ = ScaleForDisplay(display);
+  settingsPath_ = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  remembered_ = LoadSettings(settingsPath_);
+  windowedScale_ = OpeningScale(display, remembered_.Scale);
+  fullScreen_ = remembered_.FullScreen;
+  scale_ = windowedScale_;
   row_.assign(static_cast<size_t>(kClientWidth) * scale_, 0);
   std::unique_ptr<FreeTypeGlyphs> glyphs;
   std::string faceError;
@@ -144,13 +155,17 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
     ShowErrorBox(launcherError);
     return 1;
   }
-  window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), kClientWidth * scale_,
-                             kClientHeight * scale_, SDL_WINDOW_HIDDEN);
+  window_ = SDL_CreateWindow(
+      kCaption, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+      kClientWidth * scale_, kClientHeight * scale_,
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     std::fprintf(stderr, "キュー: ウィンドウを作れません: %s\n", SDL_GetError());
     return 1;
   }
+  // A window manager keeps the whole picture in sight; one that does not clips it evenly.
+  SDL_SetWindowMinimumSize(window_, kClientWidth, kClientHeight);
+  Relayout(false);
   LearnDisplay(window_);
   SDL_StopTextInput();
   takeGlyphs();
@@ -201,7 +216,71 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
     else if (now < nextTickMs_)
       WaitForEvents(static_cast<int>(nextTickMs_ - now), -1);
   }
+  KeepChoice();
   return 0;
+}
+
+void SdlApp::KeepChoice() {
+  const WindowSettings now{windowedScale_, fullScreen_};
+  if (choiceMade_ && now != remembered_) SaveSettings(settingsPath_, now);
+}
+
+void SdlApp::Relayout(bool noteChoice) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const PictureFit fit = FitPicture(kClientWidth, kClientHeight, w, h);
+  scale_ = fit.Scale;
+  originX_ = fit.X;
+  originY_ = fit.Y;
+  clearDue_ = true;
+  // Leaving full screen brings the windowed size back, so only a windowed size is the choice;
+  // a size of the whole display is full screen's, come late after a switch back.
+  const bool fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_Rect display{};
+  const bool wholeDisplay =
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0 && w == display.w &&
+      h == display.h;
+  if (noteChoice && shown_ && !fullScreen && !fullScreen_ && !wholeDisplay &&
+      fit.Scale != windowedScale_) {
+    windowedScale_ = fit.Scale;
+    choiceMade_ = true;
+  }
+}
+
+void SdlApp::ToggleFullScreen() {
+  if (SDL_SetWindowFullscreen(window_, fullScreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    return;
+  fullScreen_ = !fullScreen_;
+  choiceMade_ = true;
+  // The size may still be the old one here: the events of the new one note nothing either.
+  Relayout(false);
+  damage_ = {};
+  Repaint();
+}
+
+bool SdlApp::WindowKey(const SDL_KeyboardEvent& k) {
+  const SDL_Scancode sc = k.keysym.scancode;
+  if (sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT) {
+    if (k.type == SDL_KEYDOWN && !k.repeat) altPending_ = true;
+    if (k.type == SDL_KEYUP && altPending_) {
+      altPending_ = false;
+      host_->Key(VK::Menu);
+    }
+    return true;
+  }
+  if (k.type != SDL_KEYDOWN) return true;
+  const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+  if (sc == SDL_SCANCODE_F11 || (enter && (k.keysym.mod & KMOD_ALT))) {
+    altPending_ = false;
+    if (!k.repeat) ToggleFullScreen();
+    return true;
+  }
+  // Alt held ahead of another key reaches the form first, as it always did.
+  if (altPending_) {
+    altPending_ = false;
+    host_->Key(VK::Menu);
+  }
+  return quit_;
 }
 
 // SDL's own wait wakes itself by sending an event to the window over a second connection,
@@ -236,8 +315,11 @@ void SdlApp::HandlerDone() {
 void SdlApp::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
+    case SDL_KEYUP:
+      if (e.key.windowID == SDL_GetWindowID(window_)) WindowKey(e.key);
+      break;
     case SDL_KEYDOWN: {
-      if (e.key.windowID != SDL_GetWindowID(window_)) break;
+      if (e.key.windowID != SDL_GetWindowID(window_) || WindowKey(e.key)) break;
       const bool numLock = (e.key.keysym.mod & KMOD_NUM) != 0;
       const uint16_t key = VirtualKeyFromScancode(e.key.keysym.scancode, numLock);
       if (key != 0) host_->Key(key);
@@ -247,6 +329,13 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Repaint();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Relayout(true);
+        damage_ = {};
+        Repaint();
+      }
+      // An Alt that went with the focus (Alt+Tab) was the desktop's.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) altPending_ = false;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
       break;
     default: break;
@@ -259,9 +348,13 @@ void SdlApp::NoteDamage(const SDL_Event& e) {
   const XEvent& x = msg->msg.x11.event;
   if (x.type != Expose || x.xexpose.window != xWindow_) return;
   const int s = scale_;
-  damage_ =
-      Union(damage_, {x.xexpose.x / s, x.xexpose.y / s, (x.xexpose.x + x.xexpose.width + s - 1) / s,
-                      (x.xexpose.y + x.xexpose.height + s - 1) / s});
+  const int left = x.xexpose.x - originX_, top = x.xexpose.y - originY_;
+  const TRect area{std::max(0, FloorDiv(left, s)), std::max(0, FloorDiv(top, s)),
+                   std::min(kClientWidth, FloorDiv(left + x.xexpose.width + s - 1, s)),
+                   std::min(kClientHeight, FloorDiv(top + x.xexpose.height + s - 1, s))};
+  // Only the black around the picture: the present puts that back by itself.
+  if (area.Right <= area.Left || area.Bottom <= area.Top) return;
+  damage_ = Union(damage_, area);
 }
 
 void SdlApp::Repaint() {
@@ -281,39 +374,60 @@ void SdlApp::ScheduleNextTick() {
 
 void SdlApp::Present(const std::vector<TRect>& areas) { BlitTo(window_, *canvas_, areas); }
 
-// The one place that puts pixels on the screen: only the rows and columns of `areas` are
-// widened, converted and sent.
+// The one place that puts pixels on the screen: only the window pixels of `areas` are widened,
+// converted and sent, except after a new size, when the window starts black and takes all.
 void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return;
-  const int cw = canvas.Width(), ch = canvas.Height(), s = scale_;
-  if (row_.size() < static_cast<size_t>(cw) * s) row_.resize(static_cast<size_t>(cw) * s);
+  const int cw = canvas.Width(), ch = canvas.Height();
+  // The game's window shows its picture as Relayout placed it; a box fills its own window.
+  PictureFit fit{scale_, originX_, originY_};
+  if (window != window_) fit = FitPicture(cw, ch, surface->w, surface->h);
+  const int s = fit.Scale;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  bool whole = false;
+  if (window == window_ && (clearDue_ || surface->w != surfaceW_ || surface->h != surfaceH_)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    clearDue_ = false;
+    surfaceW_ = surface->w;
+    surfaceH_ = surface->h;
+    whole = true;
+  }
+  const std::vector<TRect> all{WholeCanvas(canvas)};
+  if (row_.size() < static_cast<size_t>(cw) * s) row_.resize(static_cast<size_t>(cw) * s);
   auto* out = static_cast<uint8_t*>(surface->pixels);
   const int bytes = surface->format->BytesPerPixel;
   std::vector<SDL_Rect> rects;
-  rects.reserve(areas.size());
-  for (const TRect& a : areas) {
+  for (const TRect& a : whole ? all : areas) {
+    // The area in window pixels, clipped to the canvas and to the window.
     const int left = std::max(a.Left, 0), top = std::max(a.Top, 0);
-    const int right = std::min({a.Right, cw, surface->w / s});
-    const int bottom = std::min({a.Bottom, ch, surface->h / s});
-    if (right <= left || bottom <= top) continue;
-    const int w = (right - left) * s;
-    for (int y = top; y < bottom; ++y) {
-      // Each canvas row is widened once and then written to its scale_ window rows.
-      const uint32_t* src = canvas.Pixels() + static_cast<size_t>(y) * cw + left;
-      if (s > 1) ScaleRow(src, right - left, s, row_.data());
-      for (int r = 0; r < s; ++r)
-        SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_XRGB8888, s > 1 ? row_.data() : src, w * 4,
-                          surface->format->format,
-                          out + static_cast<size_t>(y * s + r) * surface->pitch +
-                              static_cast<size_t>(left) * s * bytes,
-                          surface->pitch);
+    const int right = std::min(a.Right, cw), bottom = std::min(a.Bottom, ch);
+    const int x0 = std::max(0, fit.X + left * s), x1 = std::min(surface->w, fit.X + right * s);
+    const int y0 = std::max(0, fit.Y + top * s), y1 = std::min(surface->h, fit.Y + bottom * s);
+    if (x1 <= x0 || y1 <= y0) continue;
+    // The canvas columns behind x0..x1, widened once a canvas row for its s window rows.
+    const int cx0 = (x0 - fit.X) / s, cx1 = (x1 - fit.X + s - 1) / s;
+    int widened = -1;
+    for (int y = y0; y < y1; ++y) {
+      const int cy = (y - fit.Y) / s;
+      const uint32_t* canvasRow = canvas.Pixels() + static_cast<size_t>(cy) * cw;
+      if (s > 1 && cy != widened) {
+        ScaleRow(canvasRow + cx0, cx1 - cx0, s, row_.data());
+        widened = cy;
+      }
+      const uint32_t* from =
+          s > 1 ? row_.data() + (x0 - fit.X - cx0 * s) : canvasRow + (x0 - fit.X);
+      SDL_ConvertPixels(
+          x1 - x0, 1, SDL_PIXELFORMAT_XRGB8888, from, (x1 - x0) * 4, surface->format->format,
+          out + static_cast<size_t>(y) * surface->pitch + static_cast<size_t>(x0) * bytes,
+          surface->pitch);
     }
-    rects.push_back({left * s, top * s, w, (bottom - top) * s});
+    rects.push_back({x0, y0, x1 - x0, y1 - y0});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (!rects.empty())
+  if (whole)
+    SDL_UpdateWindowSurface(window);
+  else if (!rects.empty())
     SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
 }
 
@@ -331,8 +445,14 @@ bool SdlApp::QuitDuringBox(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
       // The game's handlers wait for the box; the screen shows the canvas as it stands.
-      if (shown_ && e.window.event == SDL_WINDOWEVENT_EXPOSED &&
+      if (shown_ &&
+          (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
           e.window.windowID == SDL_GetWindowID(window_)) {
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Relayout(true);
+          damage_ = {};
+        }
         BlitTo(window_, *canvas_, {WholeCanvas(*canvas_)});
         repaintDue_ = true;
       }
@@ -411,13 +531,16 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
   TCanvas canvas(layout.Width, layout.Height, ErrorBox::kPage, glyphs_);
   bool pressed = false;
   ErrorBox::Draw(canvas, layout, pressed);
-  const int w = layout.Width * scale_, h = layout.Height * scale_;
+  // The box keeps the scale the game's window has as it opens.
+  const int boxScale = scale_;
+  const int w = layout.Width * boxScale, h = layout.Height * boxScale;
   int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0), y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
   if (shown_) {
-    int gx = 0, gy = 0;
+    int gx = 0, gy = 0, gw = 0, gh = 0;
     SDL_GetWindowPosition(window_, &gx, &gy);
-    x = gx + (kClientWidth * scale_ - w) / 2;
-    y = gy + (kClientHeight * scale_ - h) / 2;
+    SDL_GetWindowSize(window_, &gw, &gh);
+    x = gx + (gw - w) / 2;
+    y = gy + (gh - h) / 2;
   }
   SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
   SDL_Window* box = SDL_CreateWindow(kErrorTitle, x, y, w, h, SDL_WINDOW_HIDDEN);
@@ -468,7 +591,7 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (e.button.button != SDL_BUTTON_LEFT) break;
-        const bool onOk = ErrorBox::InsideOk(layout, e.button.x / scale_, e.button.y / scale_);
+        const bool onOk = ErrorBox::InsideOk(layout, e.button.x / boxScale, e.button.y / boxScale);
         if (e.type == SDL_MOUSEBUTTONUP && pressed && onOk) open = false;
         const bool now = e.type == SDL_MOUSEBUTTONDOWN && onOk;
         if (now != pressed) {

@@ -9,17 +9,20 @@
 #include <vector>
 
 #include "backends/Host.h"
+#include "backends/sdl/WindowSettings.h"
 #include "platform/Canvas.h"
 
 struct SDL_Window;
+struct SDL_KeyboardEvent;
 union SDL_Event;
 class FreeTypeGlyphs;
 class GlyphSource;
 
-// The desktop back end: one fixed window showing the retained client-area canvas the form draws
-// on, enlarged by a whole number on a large display; the timer's ticks, key-downs as virtual-key
-// codes, repaints of the damaged area, and error boxes: SDL's where it can show one, else the
-// game's own window. The host runs the handlers.
+// The desktop back end: one window showing the retained client-area canvas the form draws on,
+// at the largest whole-number scale the window's size holds, centred on black; the player may
+// resize it or make it full screen (F11, Alt+Enter), and that choice is kept for the next start;
+// the timer's ticks, key-downs as virtual-key codes, repaints of the damaged area, and error boxes:
+// SDL's where it can show one, else the game's own window. The host runs the handlers.
 class SdlApp : public HostBackEnd {
  public:
   // `waitMask` is the signal mask to sleep with: SIGTERM and SIGINT are blocked elsewhere.
@@ -34,7 +37,8 @@ class SdlApp : public HostBackEnd {
   // meanwhile. A non-empty `launcherError` is shown in the box instead, and the status is 1.
   int Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphs, const char* launcherError);
 
-  // Copies `areas` of the canvas into the window, each pixel a scale_ x scale_ block.
+  // Copies `areas` of the canvas into the window, each pixel a scale_ x scale_ block, black
+  // around the picture.
   void Present(const std::vector<TRect>& areas) override;
   // Returns when the player dismisses the box, or at once when the program is asked to end
   // meanwhile, which it then does.
@@ -63,12 +67,31 @@ class SdlApp : public HostBackEnd {
   // Copies `areas` of `canvas` into `window`, each pixel a scale_ x scale_ block.
   void BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas);
   void LearnDisplay(SDL_Window* window);
+  // Places the picture for the window's size; with `noteChoice`, a windowed size is the player's.
+  void Relayout(bool noteChoice);
+  void ToggleFullScreen();
+  // The keys of the window itself, which reach no handler: F11 and Alt+Enter, and Alt, held back
+  // until it is known not to be part of Alt+Enter. True when `k` goes no further.
+  bool WindowKey(const SDL_KeyboardEvent& k);
+  // Writes the settings file when the player chose a scale or full screen unlike the file's.
+  void KeepChoice();
 
   SDL_Window* window_ = nullptr;
   TCanvas* canvas_ = nullptr;
   Host* host_ = nullptr;
   GlyphSource* glyphs_ = nullptr;
   int scale_ = 1;
+  int originX_ = 0;  // the picture's top left in the window, negative when clipped
+  int originY_ = 0;
+  bool clearDue_ = true;  // the window is to be filled black before the next present
+  int surfaceW_ = 0;      // the window surface's size when it was last filled black
+  int surfaceH_ = 0;
+  int windowedScale_ = 1;  // the scale of the window when not full screen
+  bool fullScreen_ = false;
+  bool choiceMade_ = false;  // the player resized the window or switched full screen
+  bool altPending_ = false;  // Alt is down and not yet given to the form
+  WindowSettings remembered_;
+  std::string settingsPath_;
   std::vector<uint32_t> row_;  // one canvas row widened by scale_
   bool shown_ = false;
   bool quit_ = false;
