@@ -5,12 +5,13 @@ set -euo pipefail
 
 play=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
       libstb-dev fonts-ipafont-gothic)
-# The window tests need the X server's core fonts for SDL's message box (xfonts-base) and xset
-# for Num Lock (x11-xserver-utils); llvm gives the sanitizers and fuzzers their source lines;
-# lintian and appstream judge the package; clang-format keeps the one layout.
+# The window tests need the X server's core fonts for SDL's message box (xfonts-base), xset
+# for Num Lock (x11-xserver-utils) and a window manager for full screen (openbox); llvm gives
+# the sanitizers and fuzzers their source lines; lintian and appstream judge the package;
+# clang-format keeps the one layout.
 test=("${play[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
       libclang-rt-14-dev llvm xvfb xfonts-base x11-xserver-utils xdotool imagemagick x11-utils
-      dpkg-dev file desktop-file-utils lintian appstream)
+      openbox dpkg-dev file desktop-file-utils lintian appstream)
 web=("${play[@]}" fontconfig emscripten fonttools python3-brotli)
 web_test=("${web[@]}" googletest libgtest-dev chromium)
 

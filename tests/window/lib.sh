@@ -11,6 +11,7 @@ KYU_BIN=${1:?the game binary}
 DATA_DIR=${2:?the data folder}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kyu-window.XXXXXX")
 XVFB_PID=""
+WM_PID=""
 KYU_PID=""
 KYU_STATUS=""
 WIN=""
@@ -37,6 +38,10 @@ Cleanup() {
     kill -TERM -- "-$KYU_PID" 2>/dev/null || true
     sleep 0.2
     kill -KILL -- "-$KYU_PID" 2>/dev/null || true
+  fi
+  if [ -n "$WM_PID" ]; then
+    kill "$WM_PID" 2>/dev/null || true
+    wait "$WM_PID" 2>/dev/null || true
   fi
   if [ -n "$XVFB_PID" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
@@ -88,6 +93,31 @@ StartDisplay() {
   local size=${1:-1280x1024}
   if [ -n "${DISPLAY:-}" ] && [ "$(RootSize)" = "$size" ]; then return 0; fi
   StartXvfb "$size"
+}
+
+# Which window manages the display: empty until a manager has said so on the root window.
+ManagerCheck() { xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*' || true; }
+ManagerAnswers() {
+  kill -0 "$WM_PID" 2>/dev/null || Fail "openbox ended at its start: $(cat "$WORK/openbox.log")"
+  [ -n "$(ManagerCheck)" ]
+}
+
+# Starts a window manager on the display started before: openbox, with a configuration of
+# its own (no key or mouse bindings of the desktop's) and nothing written to the tester's home.
+# SDL's full screen is a request to a manager, so only the tests of full screen need one.
+StartWindowManager() {
+  [ -n "${DISPLAY:-}" ] || Fail "StartWindowManager needs a display started first"
+  command -v openbox >/dev/null ||
+    Fail "openbox is not installed (Debian's openbox; bash scripts/deps.sh test)"
+  command -v xprop >/dev/null || Fail "xprop is not installed (Debian's x11-utils)"
+  [ -z "$(ManagerCheck)" ] || Fail "the display $DISPLAY already has a window manager"
+  local rc="$WORK/openbox-rc.xml"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+    '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$rc"
+  XDG_CACHE_HOME="$WORK/cache" XDG_DATA_HOME="$WORK/data" \
+    openbox --sm-disable --config-file "$rc" >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  WaitUntil 10 "openbox to manage $DISPLAY" ManagerAnswers
 }
 
 # A server without core fonts: an empty font folder leaves it only its built-in "fixed" and
