@@ -42,7 +42,7 @@ WaitFullTitle() {
 }
 WaitWindowed() {
   WaitUntil 10 "the window back at 576 x 416" HasSize 576x416
-  WaitForTitle "$1"
+  WaitUntil 10 "the x1 title with $1 icons in the window back at 576 x 416" ShotShowsLevel "$1"
 }
 
 SeedFiles
