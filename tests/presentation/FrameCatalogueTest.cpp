@@ -187,28 +187,8 @@ class Recorder {
     return 1 + dice_.Below(9);
   }
 
-  // Steps from every cell to the goal row on this run's map, enemies left out; columns wrap.
-  void MeasureWays() {
-    const Game& g = h_.G;
-    ways_.assign(kMapColumns * kMapRows, -1);
-    std::vector<int> queue;
-    for (int x = 0; x < kMapColumns; ++x)
-      if (g.Map[x][kGoalRow] > 0) {
-        ways_[x * kMapRows + kGoalRow] = 0;
-        queue.push_back(x * kMapRows + kGoalRow);
-      }
-    for (size_t k = 0; k < queue.size(); ++k) {
-      const int x = queue[k] / kMapRows, y = queue[k] % kMapRows;
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-          const int nx = (x + dx + kMapColumns) % kMapColumns, ny = y + dy;
-          if (ny < kGoalRow || ny > kStartRow || g.Map[nx][ny] == 0) continue;
-          if (ways_[nx * kMapRows + ny] >= 0) continue;
-          ways_[nx * kMapRows + ny] = ways_[queue[k]] + 1;
-          queue.push_back(nx * kMapRows + ny);
-        }
-    }
-  }
+  // Steps from every cell to the goal row on this run's map.
+  void MeasureWays() { ways_ = StepsToGoal(h_.G); }
 
   void Frame(const std::string& what) {
     const uint64_t hash = FrameHash(h_.Window);
