@@ -106,6 +106,12 @@ test('errors show in the dialog, in Japanese', async (t) => {
       goesOn: false,
     },
     {
+      what: 'a memory image that cannot be fetched ends the game',
+      prepare: (page) => page.route('**/kyu.wasm', (r) => r.fulfill({status: 404, body: ''})),
+      message: /kyu\.wasm/,
+      goesOn: false,
+    },
+    {
       what: 'a ranking cut short in storage is reported, and the game starts',
       prepare: (page) => page.addInitScript(() => {
         if (!sessionStorage.getItem('kyu-test-once')) {
