@@ -374,27 +374,5 @@ TEST(RunCatalogue, PlayedRunsMatchTheCatalogue) {
     p.Finish();
     now << "\n";
   }
-  if (std::getenv("KYU_UPDATE_CATALOGUE")) {
-    std::ofstream(KYU_RUN_CATALOGUE, std::ios::binary) << now.str();
-    GTEST_SKIP() << "catalogue rewritten";
-  }
-  std::ifstream in(KYU_RUN_CATALOGUE, std::ios::binary);
-  ASSERT_TRUE(in) << "no catalogue; run with KYU_UPDATE_CATALOGUE=1 to write it";
-  std::stringstream kept;
-  kept << in.rdbuf();
-  // Compared line by line first, so a change shows where a run first went another way.
-  std::istringstream a(now.str()), b(kept.str());
-  std::string la, lb;
-  for (int line = 1;; ++line) {
-    const bool moreNow = static_cast<bool>(std::getline(a, la));
-    const bool moreKept = static_cast<bool>(std::getline(b, lb));
-    if (!moreNow && !moreKept) break;
-    if (!moreNow) la = "(end)";
-    if (!moreKept) lb = "(end)";
-    if (la == lb) continue;
-    ADD_FAILURE() << "line " << line << " differs\n  now:  " << la << "\n  kept: " << lb;
-    break;
-  }
-  EXPECT_TRUE(now.str() == kept.str()) << "the played runs changed; if that is meant, rerun with "
-                                          "KYU_UPDATE_CATALOGUE=1 and commit the diff";
+  CheckCatalogue(now.str(), KYU_RUN_CATALOGUE);
 }

@@ -284,28 +284,5 @@ TEST(FrameCatalogue, FramesMatchTheCatalogue) {
   std::ostringstream now;
   now << "# event, FNV-1a 64 of the canvas after it, xN for N equal frames of the same event\n";
   Play(now);
-  if (std::getenv("KYU_UPDATE_CATALOGUE")) {
-    std::ofstream(KYU_FRAME_CATALOGUE, std::ios::binary) << now.str();
-    GTEST_SKIP() << "catalogue rewritten";
-  }
-  std::ifstream in(KYU_FRAME_CATALOGUE, std::ios::binary);
-  ASSERT_TRUE(in) << "no frame catalogue at " << KYU_FRAME_CATALOGUE
-                  << "; run with KYU_UPDATE_CATALOGUE=1 to write it";
-  std::stringstream kept;
-  kept << in.rdbuf();
-  // Line by line first, so a change shows the first event whose frame differs.
-  std::istringstream a(now.str()), b(kept.str());
-  std::string la, lb;
-  for (int line = 1;; ++line) {
-    const bool moreNow = static_cast<bool>(std::getline(a, la));
-    const bool moreKept = static_cast<bool>(std::getline(b, lb));
-    if (!moreNow && !moreKept) break;
-    if (!moreNow) la = "(end)";
-    if (!moreKept) lb = "(end)";
-    if (la == lb) continue;
-    ADD_FAILURE() << "line " << line << " differs\n  now:  " << la << "\n  kept: " << lb;
-    break;
-  }
-  EXPECT_TRUE(now.str() == kept.str()) << "the frames changed; if that is meant, rerun with "
-                                          "KYU_UPDATE_CATALOGUE=1 and review the diff";
+  CheckCatalogue(now.str(), KYU_FRAME_CATALOGUE);
 }

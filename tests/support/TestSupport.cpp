@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 #include "platform/BmpFile.h"
 #include "platform/Canvas.h"
@@ -149,4 +150,31 @@ std::vector<int> StepsToGoal(const Game& g) {
       }
   }
   return ways;
+}
+
+void CheckCatalogue(const std::string& now, const std::string& path) {
+  if (std::getenv("KYU_UPDATE_CATALOGUE")) {
+    std::ofstream(path, std::ios::binary) << now;
+    GTEST_SKIP() << "catalogue rewritten: " << path;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "no catalogue at " << path << "; run with KYU_UPDATE_CATALOGUE=1 to write it";
+  std::stringstream kept;
+  kept << in.rdbuf();
+  // Line by line first, so a change shows the first event that went another way.
+  std::istringstream a(now), b(kept.str());
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    const bool moreNow = static_cast<bool>(std::getline(a, la));
+    const bool moreKept = static_cast<bool>(std::getline(b, lb));
+    if (!moreNow && !moreKept) break;
+    if (!moreNow) la = "(end)";
+    if (!moreKept) lb = "(end)";
+    if (la == lb) continue;
+    ADD_FAILURE() << "line " << line << " differs\n  now:  " << la << "\n  kept: " << lb;
+    break;
+  }
+  EXPECT_TRUE(now == kept.str()) << path
+                                 << " changed; if that is meant, rerun with "
+                                    "KYU_UPDATE_CATALOGUE=1 and review the diff";
 }

@@ -48,6 +48,10 @@ void WriteEmptyRanking(const std::string& path);
 // Puts a test sheet and an empty ranking into `dir`.
 void SeedGameFiles(const ScratchDir& dir);
 
+// Compares `now` with the kept catalogue at `path` byte for byte, naming the first line that
+// differs; with KYU_UPDATE_CATALOGUE set it rewrites the file instead and skips the test.
+void CheckCatalogue(const std::string& now, const std::string& path);
+
 // Steps from every map cell to the goal row ([column * kMapRows + row], -1 where no way
 // leads there), enemies left out: a step needs only its target cell open, diagonals included,
 // and the columns wrap. The scripted players of the catalogues climb by it.
