@@ -10,6 +10,7 @@
 
 #include "core/NewGame.h"
 #include "platform/Random.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -161,16 +162,7 @@ std::string Describe(uint64_t seed) {
 TEST(GenerateMap, StripsOfFixedSeedsMatchTheCatalogue) {
   std::string now;
   for (uint64_t seed : {1u, 2u, 3u}) now += Describe(seed) + "\n";
-  if (std::getenv("KYU_UPDATE_CATALOGUE")) {
-    std::ofstream(KYU_STRIP_CATALOGUE, std::ios::binary) << now;
-    GTEST_SKIP() << "catalogue rewritten";
-  }
-  std::ifstream in(KYU_STRIP_CATALOGUE, std::ios::binary);
-  ASSERT_TRUE(in) << "no catalogue; run with KYU_UPDATE_CATALOGUE=1 to write it";
-  std::stringstream kept;
-  kept << in.rdbuf();
-  EXPECT_EQ(now, kept.str()) << "the strips changed; if that is meant, rerun with "
-                                "KYU_UPDATE_CATALOGUE=1 and commit the diff";
+  CheckCatalogue(now, KYU_STRIP_CATALOGUE);
 }
 
 TEST(NewGame, StartsTheRunFromScratch) {

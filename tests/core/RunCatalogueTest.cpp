@@ -225,29 +225,8 @@ class Player {
     return kBlockKeys[dice_.Below(3)][command];
   }
 
-  // Steps from every cell to row 6 on this run's map, enemies left out: a step needs only its
-  // target cell open, diagonals included, and the columns wrap.
-  void MeasureWays() {
-    const Game& g = h_.G;
-    ways_.assign(kMapColumns * kMapRows, -1);
-    std::vector<int> queue;
-    for (int x = 0; x < kMapColumns; ++x)
-      if (g.Map[x][kGoalRow] > 0) {
-        ways_[x * kMapRows + kGoalRow] = 0;
-        queue.push_back(x * kMapRows + kGoalRow);
-      }
-    for (size_t k = 0; k < queue.size(); ++k) {
-      const int x = queue[k] / kMapRows, y = queue[k] % kMapRows;
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-          const int nx = (x + dx + kMapColumns) % kMapColumns, ny = y + dy;
-          if (ny < kGoalRow || ny > kStartRow || g.Map[nx][ny] == 0) continue;
-          if (ways_[nx * kMapRows + ny] >= 0) continue;
-          ways_[nx * kMapRows + ny] = ways_[queue[k]] + 1;
-          queue.push_back(nx * kMapRows + ny);
-        }
-    }
-  }
+  // Steps from every cell to the goal row on this run's map.
+  void MeasureWays() { ways_ = StepsToGoal(h_.G); }
 
   // The direction whose target lies nearest the goal, upward ones first; -1 if none leads on.
   int Guide() const {
@@ -395,27 +374,5 @@ TEST(RunCatalogue, PlayedRunsMatchTheCatalogue) {
     p.Finish();
     now << "\n";
   }
-  if (std::getenv("KYU_UPDATE_CATALOGUE")) {
-    std::ofstream(KYU_RUN_CATALOGUE, std::ios::binary) << now.str();
-    GTEST_SKIP() << "catalogue rewritten";
-  }
-  std::ifstream in(KYU_RUN_CATALOGUE, std::ios::binary);
-  ASSERT_TRUE(in) << "no catalogue; run with KYU_UPDATE_CATALOGUE=1 to write it";
-  std::stringstream kept;
-  kept << in.rdbuf();
-  // Compared line by line first, so a change shows where a run first went another way.
-  std::istringstream a(now.str()), b(kept.str());
-  std::string la, lb;
-  for (int line = 1;; ++line) {
-    const bool moreNow = static_cast<bool>(std::getline(a, la));
-    const bool moreKept = static_cast<bool>(std::getline(b, lb));
-    if (!moreNow && !moreKept) break;
-    if (!moreNow) la = "(end)";
-    if (!moreKept) lb = "(end)";
-    if (la == lb) continue;
-    ADD_FAILURE() << "line " << line << " differs\n  now:  " << la << "\n  kept: " << lb;
-    break;
-  }
-  EXPECT_TRUE(now.str() == kept.str()) << "the played runs changed; if that is meant, rerun with "
-                                          "KYU_UPDATE_CATALOGUE=1 and commit the diff";
+  CheckCatalogue(now.str(), KYU_RUN_CATALOGUE);
 }

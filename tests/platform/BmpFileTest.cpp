@@ -27,6 +27,7 @@
 #include "platform/BmpFile.h"
 #include "platform/FileError.h"
 #include "platform/Glyphs.h"
+#include "support/Watchdog.h"
 
 // A reason in a failed expectation, shown with its words.
 void PrintTo(ErrorReason r, std::ostream* os) {
@@ -516,35 +517,6 @@ TEST_F(LoadBmpFileTest, NamesTheFileAndTheReason) {
   std::filesystem::resize_file(Path("huge.bmp"), (uintmax_t{256} << 20) + 1);
   EXPECT_EQ(RefusalOfFile(Path("huge.bmp")), ErrorReason::FileTooLarge);
 }
-
-// Ends the test program, saying what hung, when the object lives longer than ten seconds: a
-// load that waits on a FIFO fails the run instead of stopping it.
-class Watchdog {
- public:
-  explicit Watchdog(std::string what)
-      : what_(std::move(what)), thread_([this] {
-          std::unique_lock lock(mutex_);
-          if (!woken_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) {
-            std::fprintf(stderr, "still waiting after 10 s: %s\n", what_.c_str());
-            std::_Exit(1);
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    woken_.notify_one();
-    thread_.join();
-  }
-
- private:
-  std::string what_;
-  std::mutex mutex_;
-  std::condition_variable woken_;
-  bool done_ = false;
-  std::thread thread_;
-};
 
 // Whatever stands in the sheet's place that is not a plain file is refused at once, saying
 // so; a link to a plain file is followed.

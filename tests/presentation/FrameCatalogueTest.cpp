@@ -187,28 +187,8 @@ class Recorder {
     return 1 + dice_.Below(9);
   }
 
-  // Steps from every cell to the goal row on this run's map, enemies left out; columns wrap.
-  void MeasureWays() {
-    const Game& g = h_.G;
-    ways_.assign(kMapColumns * kMapRows, -1);
-    std::vector<int> queue;
-    for (int x = 0; x < kMapColumns; ++x)
-      if (g.Map[x][kGoalRow] > 0) {
-        ways_[x * kMapRows + kGoalRow] = 0;
-        queue.push_back(x * kMapRows + kGoalRow);
-      }
-    for (size_t k = 0; k < queue.size(); ++k) {
-      const int x = queue[k] / kMapRows, y = queue[k] % kMapRows;
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-          const int nx = (x + dx + kMapColumns) % kMapColumns, ny = y + dy;
-          if (ny < kGoalRow || ny > kStartRow || g.Map[nx][ny] == 0) continue;
-          if (ways_[nx * kMapRows + ny] >= 0) continue;
-          ways_[nx * kMapRows + ny] = ways_[queue[k]] + 1;
-          queue.push_back(nx * kMapRows + ny);
-        }
-    }
-  }
+  // Steps from every cell to the goal row on this run's map.
+  void MeasureWays() { ways_ = StepsToGoal(h_.G); }
 
   void Frame(const std::string& what) {
     const uint64_t hash = FrameHash(h_.Window);
@@ -304,28 +284,5 @@ TEST(FrameCatalogue, FramesMatchTheCatalogue) {
   std::ostringstream now;
   now << "# event, FNV-1a 64 of the canvas after it, xN for N equal frames of the same event\n";
   Play(now);
-  if (std::getenv("KYU_UPDATE_CATALOGUE")) {
-    std::ofstream(KYU_FRAME_CATALOGUE, std::ios::binary) << now.str();
-    GTEST_SKIP() << "catalogue rewritten";
-  }
-  std::ifstream in(KYU_FRAME_CATALOGUE, std::ios::binary);
-  ASSERT_TRUE(in) << "no frame catalogue at " << KYU_FRAME_CATALOGUE
-                  << "; run with KYU_UPDATE_CATALOGUE=1 to write it";
-  std::stringstream kept;
-  kept << in.rdbuf();
-  // Line by line first, so a change shows the first event whose frame differs.
-  std::istringstream a(now.str()), b(kept.str());
-  std::string la, lb;
-  for (int line = 1;; ++line) {
-    const bool moreNow = static_cast<bool>(std::getline(a, la));
-    const bool moreKept = static_cast<bool>(std::getline(b, lb));
-    if (!moreNow && !moreKept) break;
-    if (!moreNow) la = "(end)";
-    if (!moreKept) lb = "(end)";
-    if (la == lb) continue;
-    ADD_FAILURE() << "line " << line << " differs\n  now:  " << la << "\n  kept: " << lb;
-    break;
-  }
-  EXPECT_TRUE(now.str() == kept.str()) << "the frames changed; if that is meant, rerun with "
-                                          "KYU_UPDATE_CATALOGUE=1 and review the diff";
+  CheckCatalogue(now.str(), KYU_FRAME_CATALOGUE);
 }

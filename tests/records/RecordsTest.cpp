@@ -36,6 +36,7 @@
 #include "records/Records.h"
 #include "records/RecordsCalls.h"
 #include "support/TestSupport.h"
+#include "support/Watchdog.h"
 
 // A reason in a failed expectation, shown with its words.
 void PrintTo(ErrorReason r, std::ostream* os) {
@@ -830,35 +831,6 @@ TEST(RecordsCrash, KilledWhileSavingLeavesOldOrNewRanking) {
   EXPECT_EQ(Entries(dir.Path),
             (std::vector<std::string>{"data.dat", "data.dat.backup", "data.dat.lock"}));
 }
-
-// Ends the test program, saying what hung, when the object lives longer than ten seconds: a
-// load that waits on a FIFO fails the run instead of stopping it.
-class Watchdog {
- public:
-  explicit Watchdog(std::string what)
-      : what_(std::move(what)), thread_([this] {
-          std::unique_lock lock(mutex_);
-          if (!woken_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) {
-            std::fprintf(stderr, "still waiting after 10 s: %s\n", what_.c_str());
-            std::_Exit(1);
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    woken_.notify_one();
-    thread_.join();
-  }
-
- private:
-  std::string what_;
-  std::mutex mutex_;
-  std::condition_variable woken_;
-  bool done_ = false;
-  std::thread thread_;
-};
 
 // A listening UNIX socket at `path`, closed with the object; the name stays.
 class SocketFile {

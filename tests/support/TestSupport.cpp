@@ -8,10 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 #include "platform/BmpFile.h"
 #include "platform/Canvas.h"
 #include "platform/Glyphs.h"
+#include "state/Game.h"
 
 namespace {
 
@@ -126,4 +128,53 @@ void WriteEmptyRanking(const std::string& path) {
 void SeedGameFiles(const ScratchDir& dir) {
   WriteTestSheet(dir.File("gra.bmp"));
   WriteEmptyRanking(dir.File("data.dat"));
+}
+
+std::vector<int> StepsToGoal(const Game& g) {
+  std::vector<int> ways(kMapColumns * kMapRows, -1);
+  std::vector<int> queue;
+  for (int x = 0; x < kMapColumns; ++x)
+    if (g.Map[x][kGoalRow] > 0) {
+      ways[x * kMapRows + kGoalRow] = 0;
+      queue.push_back(x * kMapRows + kGoalRow);
+    }
+  for (size_t k = 0; k < queue.size(); ++k) {
+    const int x = queue[k] / kMapRows, y = queue[k] % kMapRows;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        const int nx = (x + dx + kMapColumns) % kMapColumns, ny = y + dy;
+        if (ny < kGoalRow || ny > kStartRow || g.Map[nx][ny] == 0) continue;
+        if (ways[nx * kMapRows + ny] >= 0) continue;
+        ways[nx * kMapRows + ny] = ways[queue[k]] + 1;
+        queue.push_back(nx * kMapRows + ny);
+      }
+  }
+  return ways;
+}
+
+void CheckCatalogue(const std::string& now, const std::string& path) {
+  if (std::getenv("KYU_UPDATE_CATALOGUE")) {
+    std::ofstream(path, std::ios::binary) << now;
+    GTEST_SKIP() << "catalogue rewritten: " << path;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "no catalogue at " << path << "; run with KYU_UPDATE_CATALOGUE=1 to write it";
+  std::stringstream kept;
+  kept << in.rdbuf();
+  // Line by line first, so a change shows the first event that went another way.
+  std::istringstream a(now), b(kept.str());
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    const bool moreNow = static_cast<bool>(std::getline(a, la));
+    const bool moreKept = static_cast<bool>(std::getline(b, lb));
+    if (!moreNow && !moreKept) break;
+    if (!moreNow) la = "(end)";
+    if (!moreKept) lb = "(end)";
+    if (la == lb) continue;
+    ADD_FAILURE() << "line " << line << " differs\n  now:  " << la << "\n  kept: " << lb;
+    break;
+  }
+  EXPECT_TRUE(now == kept.str()) << path
+                                 << " changed; if that is meant, rerun with "
+                                    "KYU_UPDATE_CATALOGUE=1 and review the diff";
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Colors.h"
 
 class GlyphSource;
+struct Game;
 
 // Glyphs for the tests of the rules, which need no font: every character a solid block half
 // as wide as the cell is tall, so texts take room as with a real face. One for the program.
@@ -45,3 +47,12 @@ void WriteEmptyRanking(const std::string& path);
 
 // Puts a test sheet and an empty ranking into `dir`.
 void SeedGameFiles(const ScratchDir& dir);
+
+// Compares `now` with the kept catalogue at `path` byte for byte, naming the first line that
+// differs; with KYU_UPDATE_CATALOGUE set it rewrites the file instead and skips the test.
+void CheckCatalogue(const std::string& now, const std::string& path);
+
+// Steps from every map cell to the goal row ([column * kMapRows + row], -1 where no way
+// leads there), enemies left out: a step needs only its target cell open, diagonals included,
+// and the columns wrap. The scripted players of the catalogues climb by it.
+std::vector<int> StepsToGoal(const Game& g);

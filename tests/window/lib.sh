@@ -27,7 +27,7 @@ Fail() {
 # Every tool the window tests drive, with the Debian package that brings it: a missing one
 # fails here by name, not later as a wait that timed out.
 for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils xdpyinfo:x11-utils import:imagemagick \
-  convert:imagemagick setsid:util-linux timeout:coreutils; do
+  convert:imagemagick xset:x11-xserver-utils setsid:util-linux timeout:coreutils; do
   command -v "${tool%%:*}" >/dev/null ||
     Fail "${tool%%:*} is not installed (Debian's ${tool#*:}; bash scripts/deps.sh test)"
 done
@@ -84,14 +84,22 @@ StartXvfb() {
   DISPLAY=":$(tr -d '[:space:]' <"$fdFile")"
   export DISPLAY
   WaitUntil 10 "Xvfb on $DISPLAY to answer" DisplayAnswers
+  NoAutoRepeat
 }
+
+# xdotool's press and release of a key may lie further apart than the server's repeat delay on
+# a busy machine; a repeat would then be a second turn.
+NoAutoRepeat() { xset r off || Fail "xset could not switch off the keys' auto-repeat on $DISPLAY"; }
 
 # Starts Xvfb of `size` (1280x1024 unless given) on a free display. A display given in DISPLAY
 # serves instead when it has that size: the game shows its window larger on a larger screen,
 # where the probes' coordinates would not hold.
 StartDisplay() {
   local size=${1:-1280x1024}
-  if [ -n "${DISPLAY:-}" ] && [ "$(RootSize)" = "$size" ]; then return 0; fi
+  if [ -n "${DISPLAY:-}" ] && [ "$(RootSize)" = "$size" ]; then
+    NoAutoRepeat
+    return 0
+  fi
   StartXvfb "$size"
 }
 

@@ -50,8 +50,11 @@ for row in "${keys[@]}"; do
 done
 [ "$(LevelNumberPrint)" = "$print5" ] || Fail "level number differs from the first 5"
 
-# A held key repeats, and every repeat is one more key press: from 5 to the top.
+# A held key repeats, and every repeat is one more key press: from 5 to the top. The server's
+# repeat, off for the single presses, is on for this one.
+xset r on
 xdotool windowfocus --sync "$WIN" keydown Right sleep 1.5 keyup Right
+NoAutoRepeat
 WaitForTitle 10
 [ "$(LevelNumberPrint)" != "$print5" ] || Fail "level number still reads 5 at level 10"
 for _ in 1 2 3 4 5 6 7 8 9 10 11; do PressKey Left; done

@@ -147,3 +147,12 @@ export async function waitForCanvas(page, what, test, timeoutMs = 15000) {
     await page.waitForTimeout(50);
   }
 }
+
+// A ranking file: place 1 a run of level 7 in 12345 hundredths, the rest empty.
+export function oneRunRanking() {
+  const bytes = Buffer.alloc(160);
+  bytes.writeInt32LE(12345, 0);
+  for (let k = 1; k < 20; ++k) bytes.writeInt32LE(-1, 80 + 4 * k);
+  bytes.writeInt32LE(7, 80);
+  return bytes.toString('base64');
+}

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import {launch, pixel, press, rankingRowFilled, same, session, titleWithLevel,
+import {launch, oneRunRanking, pixel, press, rankingRowFilled, same, session, titleWithLevel,
         waitForCanvas} from './browser.mjs';
 
 // Pixels of `colour` in x0..x1-1, y0..y1-1 with black within three pixels to the side: the
@@ -32,14 +32,6 @@ const gameOverBanner = (rgba) => bannerPixels(rgba, [255, 0, 0], 80, 100, 341, 1
 const ranking = (rgba) => same(pixel(rgba, 3, 3), white) && same(pixel(rgba, 570, 300), white) &&
                           same(pixel(rgba, 100, 21), [0, 0, 0]);
 
-// A ranking file: place 1 a run of level 7 in 12345 hundredths, the rest empty.
-function oneRunRanking() {
-  const bytes = Buffer.alloc(160);
-  bytes.writeInt32LE(12345, 0);
-  for (let k = 1; k < 20; ++k) bytes.writeInt32LE(-1, 80 + 4 * k);
-  bytes.writeInt32LE(7, 80);
-  return bytes.toString('base64');
-}
 
 test('a game from the title through a run given up and back', async (t) => {
   const {page, url, problems} = await session(t);
@@ -111,6 +103,12 @@ test('errors show in the dialog, in Japanese', async (t) => {
       what: 'a sheet that cannot be fetched ends the game',
       prepare: (page) => page.route('**/gra.bmp', (r) => r.fulfill({status: 404, body: ''})),
       message: /gra\.bmp/,
+      goesOn: false,
+    },
+    {
+      what: 'a memory image that cannot be fetched ends the game',
+      prepare: (page) => page.route('**/kyu.wasm', (r) => r.fulfill({status: 404, body: ''})),
+      message: /kyu\.wasm/,
       goesOn: false,
     },
     {

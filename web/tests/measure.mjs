@@ -1,9 +1,13 @@
 // Measures the page: the size of each file as stored and as sent (gzip), and the time from
 // the start of loading to the first frame of the title, over several cold loads and over as many
-// second visits answered by the offline worker.
+// second visits answered by the offline worker. In the same run it times the floor, floor.html:
+// a page that fetches the same files at once and draws one frame, with and without compiling
+// the memory image, and gives the game's median over each floor's.
 //   node web/tests/measure.mjs [LOADS]
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
+import {fileURLToPath} from 'node:url';
 
 import {freshProfile, launch, serveSite, siteDir} from './browser.mjs';
 
@@ -24,14 +28,35 @@ for (const f of files) {
 }
 console.log(`${'all'.padEnd(20)} ${String(stored).padStart(8)} ${String(sent).padStart(9)}`);
 
-const {server, url} = await serveSite();
+// The site with the floor beside it, so both are served alike from one origin.
+const here = path.dirname(fileURLToPath(import.meta.url));
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kyu-measure-'));
+fs.cpSync(siteDir, dir, {recursive: true});
+fs.copyFileSync(path.join(here, 'floor.html'), path.join(dir, 'floor.html'));
+const {server, url} = await serveSite(dir);
 const cold = [];
 const warm = [];
+const floor = [];
+const floorCompiled = [];
 const titleMs = async (page) => {
   await page.waitForFunction(() => window.kyuTitleShownMs !== undefined, null, {timeout: 30000});
   return page.evaluate(() => window.kyuTitleShownMs);
 };
+// A cold load of `address` in a browser of its own, fresh profile and all.
+const coldLoad = async (address, times) => {
+  const profile = freshProfile();
+  const {context, page} = await launch(profile);
+  await page.goto(address);
+  times.push(await titleMs(page));
+  await context.close();
+  fs.rmSync(profile, {recursive: true, force: true});
+};
+const floors = [() => coldLoad(url + 'floor.html', floor),
+                () => coldLoad(url + 'floor.html?compile', floorCompiled)];
 for (let n = 0; n < loads; ++n) {
+  // The floors before the game in one round and after it in the next, so neither gains from
+  // what the machine happens to be doing.
+  if (n % 2 === 0) for (const f of floors) await f();
   const profile = freshProfile();
   const {context, page} = await launch(profile);
   await page.goto(url);
@@ -41,11 +66,18 @@ for (let n = 0; n < loads; ++n) {
   warm.push(await titleMs(page));
   await context.close();
   fs.rmSync(profile, {recursive: true, force: true});
+  if (n % 2 === 1) for (const f of floors) await f();
 }
 server.close();
+fs.rmSync(dir, {recursive: true, force: true});
 const ms = (t) => `${t.toFixed(0)} ms`;
-for (const [what, times] of [['cold loads from 127.0.0.1', cold], ['second visits from the worker', warm]]) {
+const median = (times) => times[times.length >> 1];
+for (const [what, times] of [['cold loads from 127.0.0.1', cold], ['second visits from the worker', warm],
+                             ['cold loads of the floor', floor],
+                             ['cold loads of the floor compiling', floorCompiled]]) {
   times.sort((a, b) => a - b);
-  console.log(`load to title over ${loads} ${what}: median ${ms(times[times.length >> 1])},` +
+  console.log(`load to title over ${loads} ${what}: median ${ms(median(times))},` +
               ` fastest ${ms(times[0])}, slowest ${ms(times[times.length - 1])}`);
 }
+console.log(`cold load over the floor: ${(median(cold) / median(floor)).toFixed(2)}x,` +
+            ` over the floor compiling: ${(median(cold) / median(floorCompiled)).toFixed(2)}x`);

@@ -8,8 +8,8 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import test from 'node:test';
 
-import {canvasPixels, height, pixel, press, rankingRowFilled, same, session, siteDir,
-        titleWithLevel, waitForCanvas, width} from './browser.mjs';
+import {canvasPixels, height, oneRunRanking, pixel, press, rankingRowFilled, same, session,
+        siteDir, titleWithLevel, waitForCanvas, width} from './browser.mjs';
 import {readPng} from './png.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -134,14 +134,6 @@ test('at a whole scale each game pixel is a square of whole device pixels on the
   }
 });
 
-// A ranking file: place 1 a run of level 7 in 12345 hundredths, the rest empty.
-function oneRunRanking() {
-  const bytes = Buffer.alloc(160);
-  bytes.writeInt32LE(12345, 0);
-  for (let k = 1; k < 20; ++k) bytes.writeInt32LE(-1, 80 + 4 * k);
-  bytes.writeInt32LE(7, 80);
-  return bytes.toString('base64');
-}
 
 test('after Esc on the title a button starts the game again, without a reload', async (t) => {
   const {page, url, problems} = await session(t);

@@ -1,5 +1,6 @@
 // Runs before the program: puts the sheet and the ranking into the program's directory, the
 // ranking from the browser's storage when a game has kept one there, and loads the face.
+// What the page has begun to fetch (Module.kyuEarly) is taken from there.
 Module.kyuRecordsKey = 'kyu/data.dat';
 Module.arguments = (function() {
   var query = new URLSearchParams(location.search);
@@ -9,14 +10,31 @@ Module.arguments = (function() {
   return args;
 })();
 
+// The memory image the page has compiled while the program was fetched, instantiated here
+// rather than fetched once the program runs; a failure to fetch it is the page's to report.
+if (Module.kyuEarly && Module.kyuEarly.memory) {
+  Module.instantiateWasm = function(imports, receive) {
+    Module.kyuEarly.memory.then(function(module) {
+      WebAssembly.instantiate(module, imports).then(function(instance) {
+        receive(instance, module);
+      }, function() {
+        kyuPage.showError('"kyu.wasm" を動かせません。ページを読み込み直してください。');
+        kyuPage.ended();
+      });
+    }, function() {});
+    return {};
+  };
+}
+
 Module.preRun = [function() {
   addRunDependency('kyu-files');
 
   // What the page has fetched alongside the program, else fetched now.
   var early = Module.kyuEarly || {};
 
-  function fetchBytes(name, started) {
-    return (started || fetch(name, {cache: 'no-cache'})).then(function(response) {
+  // A file's bytes, or null where it cannot be fetched.
+  function fetchBytes(name) {
+    return fetch(name, {cache: 'no-cache'}).then(function(response) {
       return response.ok ? response.arrayBuffer().then(function(b) { return new Uint8Array(b); })
                          : null;
     }, function() { return null; });
@@ -50,7 +68,8 @@ Module.preRun = [function() {
   }
 
   var stored = storedRecords();
-  Promise.all([fetchBytes('gra.bmp', early.sheet), stored !== null ? stored : fetchBytes('data.dat'), loadFace()])
+  Promise.all([early.sheet || fetchBytes('gra.bmp'),
+               stored !== null ? stored : early.records || fetchBytes('data.dat'), loadFace()])
       .then(function(files) {
         FS.mkdir('/kyu');
         // A file that could not be fetched is left out, so the game reports it as missing.
