@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The window's size: at 1920 x 1080 it opens at x2 (1152 x 832); dragged to 1200 x 900 it shows
 # the x2 picture centred on black; made smaller than x2 it shows x1 and that scale is kept for
-# the next start. F11 and Alt+Enter reach no handler: the title's level stays as it was. These
-# displays run no window manager, and SDL's full screen is a request to one: the X window keeps
+# the next start. F11 and Alt+Enter reach no handler: the title's level stays as it was. This
+# display runs no window manager, and SDL's full screen is a request to one: the X window keeps
 # its size while SDL takes the screen's, so full screen here is seen only as the picture moving
-# out of sight, and in the settings it leaves.
+# out of sight, and in the settings it leaves; fullscreen_test.sh shows it under openbox.
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
 

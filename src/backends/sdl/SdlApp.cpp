@@ -39,6 +39,9 @@ constexpr const char* kErrorTitle = "キュー - エラー";
 constexpr int kOkButton = 1;
 // How long a box's process may take to go once the program is to end.
 constexpr int kBoxEndMs = 2000;
+// How long after a switch of full screen, and how often, the window's real size is looked at.
+constexpr uint64_t kSizeCheckSpanMs = 2000;
+constexpr int kSizeCheckMs = 50;
 // The figure's 32 x 32 pixels doubled: a task switcher's large icon stays sharp, and a panel
 // that halves it gets the figure back exactly.
 constexpr int kIconScale = 2;
@@ -209,12 +212,13 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
         nextTickMs_ += ((at - nextTickMs_) / kTickMs + 1) * kTickMs;
       continue;
     }
-    // Where no tick can change anything, only an event wakes the program.
+    // Where no tick can change anything, only an event wakes the program; for a while after a
+    // switch of full screen the window's real size is looked at too.
     const uint64_t now = SDL_GetTicks64();
-    if (!ticking)
-      WaitForEvents(-1, -1);
-    else if (now < nextTickMs_)
-      WaitForEvents(static_cast<int>(nextTickMs_ - now), -1);
+    if (now < sizeCheckUntilMs_ && FollowRealSize()) continue;
+    int timeout = !ticking ? -1 : now < nextTickMs_ ? static_cast<int>(nextTickMs_ - now) : 0;
+    if (now < sizeCheckUntilMs_ && (timeout < 0 || timeout > kSizeCheckMs)) timeout = kSizeCheckMs;
+    if (timeout != 0) WaitForEvents(timeout, -1);
   }
   KeepChoice();
   return 0;
@@ -252,10 +256,25 @@ void SdlApp::ToggleFullScreen() {
     return;
   fullScreen_ = !fullScreen_;
   choiceMade_ = true;
+  sizeCheckUntilMs_ = SDL_GetTicks64() + kSizeCheckSpanMs;
   // The size may still be the old one here: the events of the new one note nothing either.
   Relayout(false);
   damage_ = {};
   Repaint();
+}
+
+// SDL may settle for the size it sees right after a switch of full screen, before the window
+// manager has made the window its new size, and then hear of the real one no more: the picture
+// would stay laid out for the old size. The X server's size is the truth; SDL is told it.
+bool SdlApp::FollowRealSize() {
+  if (!xDisplay_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) return false;
+  XWindowAttributes real;
+  if (!XGetWindowAttributes(static_cast<Display*>(xDisplay_), xWindow_, &real)) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (real.width == w && real.height == h) return false;
+  SDL_SetWindowSize(window_, real.width, real.height);
+  return true;
 }
 
 bool SdlApp::WindowKey(const SDL_KeyboardEvent& k) {
@@ -292,6 +311,7 @@ void SdlApp::LearnDisplay(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   displayFd_ = ConnectionNumber(info.info.x11.display);
+  xDisplay_ = info.info.x11.display;
   if (window == window_) xWindow_ = info.info.x11.window;
   // Expose events carry the damaged area, which FormPaint is confined to.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -70,6 +70,8 @@ class SdlApp : public HostBackEnd {
   // Places the picture for the window's size; with `noteChoice`, a windowed size is the player's.
   void Relayout(bool noteChoice);
   void ToggleFullScreen();
+  // Tells SDL the window's size on the X server where SDL holds another; true when it did.
+  bool FollowRealSize();
   // The keys of the window itself, which reach no handler: F11 and Alt+Enter, and Alt, held back
   // until it is known not to be part of Alt+Enter. True when `k` goes no further.
   bool WindowKey(const SDL_KeyboardEvent& k);
@@ -99,7 +101,9 @@ class SdlApp : public HostBackEnd {
   bool repaintDue_ = false;  // the window was exposed while a box held the loop
   TRect damage_;             // canvas pixels to repaint, empty when none
   unsigned long xWindow_ = 0;
-  int displayFd_ = -1;  // the X connection, waited on directly
+  int displayFd_ = -1;        // the X connection, waited on directly
+  void* xDisplay_ = nullptr;  // the X connection (Display*), for the window's real size
+  uint64_t sizeCheckUntilMs_ = 0;
   uint64_t nextTickMs_ = 0;
   sigset_t waitMask_;
 };
