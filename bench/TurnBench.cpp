@@ -185,35 +185,21 @@ static void BM_TurnStepWithTwentyEnemies(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnStepWithTwentyEnemies)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The repaint of the play screen with the same 20 enemies, over the frame it shows already,
-// as on an expose of the retained window.
-static void BM_FullRepaint(benchmark::State& state) {
-  TwentyEnemies& s = Setup();
-  if (FixtureFailed(state)) return;
-  s.Reset();
-  double total = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    s.h.Paint();
-    const auto t1 = Clock::now();
-    state.SetIterationTime(Seconds(t0, t1));
-    total += Seconds(t0, t1);
-  }
-  ReportRatio(state, total);
-}
-BENCHMARK(BM_FullRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// The same repaint over a blank window, so every pixel changes.
-static void BM_FullRepaintOverBlank(benchmark::State& state) {
+// The repaint of the play screen with the same 20 enemies, timed alone: over the frame it shows
+// already, as on an expose of the retained window, or over a blank window (`blank`), so that
+// every pixel changes.
+static void Repaint(benchmark::State& state, bool blank) {
   TwentyEnemies& s = Setup();
   if (FixtureFailed(state)) return;
   s.Reset();
   TCanvas& c = s.h.Window;
   double total = 0;
   for (auto _ : state) {
-    c.Brush.Color = Color::ButtonFace;
-    c.Pen.Color = Color::ButtonFace;
-    c.Rectangle(0, 0, c.Width(), c.Height());
+    if (blank) {
+      c.Brush.Color = Color::ButtonFace;
+      c.Pen.Color = Color::ButtonFace;
+      c.Rectangle(0, 0, c.Width(), c.Height());
+    }
     const auto t0 = Clock::now();
     s.h.Paint();
     const auto t1 = Clock::now();
@@ -222,4 +208,7 @@ static void BM_FullRepaintOverBlank(benchmark::State& state) {
   }
   ReportRatio(state, total);
 }
+static void BM_FullRepaint(benchmark::State& state) { Repaint(state, false); }
+static void BM_FullRepaintOverBlank(benchmark::State& state) { Repaint(state, true); }
+BENCHMARK(BM_FullRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRepaintOverBlank)->UseManualTime()->Unit(benchmark::kMicrosecond);
