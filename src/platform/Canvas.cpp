@@ -13,6 +13,9 @@ namespace {
 // Pixels hold 24-bit colours; anything above is dropped where a colour comes in.
 constexpr TColor kRgb = 0xFFFFFF;
 
+// Rows narrower than this are filled by a loop of their own rather than the library's calls.
+constexpr size_t kShortRow = 16;
+
 // The next code point of UTF-8 text; each maximal ill-formed subsequence becomes U+FFFD.
 char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
   const unsigned b = *p++;
@@ -85,6 +88,17 @@ inline bool CopyRow(uint32_t* d, const uint32_t* s, size_t n) {
   if (std::memcmp(d, s, n * sizeof(uint32_t)) == 0) return false;
   std::memcpy(d, s, n * sizeof(uint32_t));
   return true;
+}
+
+// Sets n pixels to v and tells whether any differed, for rows too short to pay for a call of
+// the library's compare and copy (an edge or a line one pixel wide).
+inline bool FillShortRow(uint32_t* d, size_t n, uint32_t v) {
+  uint32_t diff = 0;
+  for (size_t i = 0; i < n; ++i) {
+    diff |= d[i] ^ v;
+    d[i] = v;
+  }
+  return diff != 0;
 }
 
 // d = (d & m) | p over n pixels, telling whether any changed.
@@ -202,9 +216,18 @@ void TCanvas::FillRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c)
   if (x1 >= x2 || y1 >= y2) return;
   const uint32_t v = c & kRgb;
   const size_t n = static_cast<size_t>(x2 - x1);
+  int64_t first = y2, last = y2;
+  if (n < kShortRow) {
+    for (int64_t y = y1; y < y2; ++y) {
+      if (!FillShortRow(pixels_.data() + y * width_ + x1, n, v)) continue;
+      if (first == y2) first = y;
+      last = y + 1;
+    }
+    if (first < last) MarkDirty(x1, first, x2, last);
+    return;
+  }
   // The first row by pixel stores, the others compared with it and copied from it.
   uint32_t* top = pixels_.data() + y1 * width_ + x1;
-  int64_t first = y2, last = y2;
   if (std::any_of(top, top + n, [v](uint32_t p) { return p != v; })) {
     std::fill(top, top + n, v);
     first = y1;
