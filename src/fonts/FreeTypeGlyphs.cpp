@@ -97,19 +97,17 @@ std::vector<FaceFile> JapaneseFaces(FcConfig* config) {
   return faces;
 }
 
-// The faces to try, best first. A configuration of our own, dropped once the faces are known,
-// leaves no fontconfig state behind in the process.
-std::vector<FaceFile> GameFaces() {
-  std::vector<FaceFile> faces;
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return faces;
-  for (const char* family : {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}) {
-    if (auto face = MatchFamily(config, family)) faces.push_back(*face);
+// A configuration of our own, dropped once the face is open, leaves no fontconfig state behind
+// in the process.
+struct ConfigHolder {
+  FcConfig* C = FcInitLoadConfigAndFonts();
+  ~ConfigHolder() {
+    if (C) FcConfigDestroy(C);
   }
-  for (const FaceFile& face : JapaneseFaces(config)) faces.push_back(face);
-  FcConfigDestroy(config);
-  return faces;
-}
+  ConfigHolder() = default;
+  ConfigHolder(const ConfigHolder&) = delete;
+  ConfigHolder& operator=(const ConfigHolder&) = delete;
+};
 
 }  // namespace
 
@@ -202,13 +200,24 @@ struct FreeTypeGlyphs::Impl {
   }
 };
 
+// The faces are tried best first; the list of every Japanese face is only sorted when none
+// of the named families opens.
 FreeTypeGlyphs::FreeTypeGlyphs() : impl_(std::make_unique<Impl>()) {
-  for (const FaceFile& face : GameFaces()) {
+  auto opens = [this](const FaceFile& face) {
     FT_Error error;
-    if (!impl_->Open(face.Path, face.Index, error)) continue;
+    if (!impl_->Open(face.Path, face.Index, error)) return false;
     impl_->Family = face.Family;
     if (impl_->Family.empty() && impl_->Face->family_name) impl_->Family = impl_->Face->family_name;
-    return;
+    return true;
+  };
+  const ConfigHolder config;
+  if (config.C) {
+    for (const char* family : {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}) {
+      if (auto face = MatchFamily(config.C, family); face && opens(*face)) return;
+    }
+    for (const FaceFile& face : JapaneseFaces(config.C)) {
+      if (opens(face)) return;
+    }
   }
   throw FileError(ErrorReason::NoFace);
 }

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "backends/sdl/ErrorBox.h"
+#include "backends/sdl/FaceBeingFound.h"
 #include "backends/sdl/SdlKeys.h"
 #include "backends/sdl/WindowScale.h"
 #include "backends/sdl/WindowSettings.h"
@@ -143,18 +144,9 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   fullScreen_ = remembered_.FullScreen;
   scale_ = windowedScale_;
   row_.assign(static_cast<size_t>(kClientWidth) * scale_, 0);
-  std::unique_ptr<FreeTypeGlyphs> glyphs;
-  std::string faceError;
-  auto takeGlyphs = [&] {
-    try {
-      glyphs = glyphsFound.get();
-    } catch (const FileError& e) {
-      faceError = e.what();
-    }
-    glyphs_ = glyphs.get();
-  };
+  FaceBeingFound face(std::move(glyphsFound));
+  face_ = &face;
   if (launcherError) {
-    takeGlyphs();
     ShowErrorBox(launcherError);
     return 1;
   }
@@ -171,20 +163,21 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   Relayout(false);
   LearnDisplay(window_);
   SDL_StopTextInput();
-  takeGlyphs();
-  if (!glyphs) {
-    ShowErrorBox(faceError);
-    return 1;
-  }
 
-  TCanvas canvas(kClientWidth, kClientHeight, Color::ButtonFace, glyphs.get());
+  TCanvas canvas(kClientWidth, kClientHeight, Color::ButtonFace, &face);
   canvas_ = &canvas;
   RandomGenerator rng;
   SteadyClock clock;
-  Host host(canvas, glyphs.get(), rng, clock, *this);
+  Host host(canvas, &face, rng, clock, *this);
   host_ = &host;
-  // Without its graphics the game has nothing to show, so a failure here ends it.
-  if (!host.Create()) return 1;
+  // The sheet and the ranking load while the face is still being found. Without the face or
+  // the sheet the game has nothing to show, so either failing ends it.
+  const bool created = host.Create();
+  if (!face.Face()) {
+    ShowErrorBox(face.Error());
+    return 1;
+  }
+  if (!created) return 1;
   if (quit_) return 0;
   if (Prepare) Prepare(host.Form);
   SetFigureIcon(window_, host.Form.Gfx.Tiles[4], host.Form.Gfx.Tiles[6]);
@@ -546,9 +539,10 @@ SdlApp::BoxEnd SdlApp::SystemBox(const std::string& message) {
 
 // The game's own box: a window of its own, drawn on a canvas with the game's face.
 SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
-  if (!glyphs_) return BoxEnd::Failed;
-  const ErrorBox::Layout layout = ErrorBox::LayOut(message, glyphs_);
-  TCanvas canvas(layout.Width, layout.Height, ErrorBox::kPage, glyphs_);
+  FreeTypeGlyphs* glyphs = face_ ? face_->Face() : nullptr;
+  if (!glyphs) return BoxEnd::Failed;
+  const ErrorBox::Layout layout = ErrorBox::LayOut(message, glyphs);
+  TCanvas canvas(layout.Width, layout.Height, ErrorBox::kPage, glyphs);
   bool pressed = false;
   ErrorBox::Draw(canvas, layout, pressed);
   // The box keeps the scale the game's window has as it opens.

@@ -15,8 +15,8 @@
 struct SDL_Window;
 struct SDL_KeyboardEvent;
 union SDL_Event;
+class FaceBeingFound;
 class FreeTypeGlyphs;
-class GlyphSource;
 
 // The desktop back end: one window showing the retained client-area canvas the form draws on,
 // at the largest whole-number scale the window's size holds, centred on black; the player may
@@ -81,7 +81,7 @@ class SdlApp : public HostBackEnd {
   SDL_Window* window_ = nullptr;
   TCanvas* canvas_ = nullptr;
   Host* host_ = nullptr;
-  GlyphSource* glyphs_ = nullptr;
+  FaceBeingFound* face_ = nullptr;  // the game's face, which the own box draws with
   int scale_ = 1;
   int originX_ = 0;  // the picture's top left in the window, negative when clipped
   int originY_ = 0;
