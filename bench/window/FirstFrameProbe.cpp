@@ -2,9 +2,9 @@
 // first present (of the whole window or of areas) whose frame shows the title's gray band at (5,
 // 340), or after the very first present with FIRST_FRAME_ANY=1, so that a script can time a start
 // from exec to the first frame on the screen, with neither program changed. With PRESENT_LOG=FILE
-// it ends nothing and writes each present's microseconds to FILE instead, from the program's first
-// look at the window's surface (where a present starts, before its conversion) to the update's
-// return.
+// it ends nothing and writes each present's microseconds to FILE instead, from the program's last
+// look at the window's surface before the update (where a present starts, before its conversion)
+// to the update's return.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -51,11 +51,11 @@ void EndAtFirstFrame(SDL_Window* window) {
 
 }  // namespace
 
+// A present starts at the last look at the surface before the update: the game looks each
+// time it presents, and sends nothing when no row changed.
 extern "C" SDL_Surface* SDL_GetWindowSurface(SDL_Window* window) {
-  if (!started) {
-    started = true;
-    startedAt = Clock::now();
-  }
+  started = true;
+  startedAt = Clock::now();
   return RealSurface(window);
 }
 

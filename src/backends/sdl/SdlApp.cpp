@@ -374,7 +374,10 @@ void SdlApp::Repaint() {
   repaintDue_ = false;
   const TRect d = damage_;
   damage_ = {};
+  // The server lost what the window showed: the repaint is sent whole, shown or not.
+  repainting_ = true;
   host_->Paint(d);
+  repainting_ = false;
 }
 
 // Keeps the ticks on the kTickMs grid from window creation; those that fell due while a
@@ -385,11 +388,16 @@ void SdlApp::ScheduleNextTick() {
   if (nextTickMs_ <= now) nextTickMs_ += ((now - nextTickMs_) / kTickMs + 1) * kTickMs;
 }
 
-void SdlApp::Present(const std::vector<TRect>& areas) { BlitTo(window_, *canvas_, areas); }
+void SdlApp::Present(const std::vector<TRect>& areas) {
+  BlitTo(window_, *canvas_, areas, !repainting_);
+}
 
 // The one place that puts pixels on the screen: only the window pixels of `areas` are widened,
 // converted and sent, except after a new size, when the window starts black and takes all.
-void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas) {
+// With `skipShown`, rows the window's surface holds already are left out: a handler that drew
+// and then drew back (the clock's layers, each tick) sends nothing.
+void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas,
+                    bool skipShown) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return;
   const int cw = canvas.Width(), ch = canvas.Height();
@@ -410,6 +418,8 @@ void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector
   if (row_.size() < static_cast<size_t>(cw) * s) row_.resize(static_cast<size_t>(cw) * s);
   auto* out = static_cast<uint8_t*>(surface->pixels);
   const int bytes = surface->format->BytesPerPixel;
+  // The surface holds the canvas's own pixel values only in the canvas's format.
+  skipShown = skipShown && !whole && surface->format->format == SDL_PIXELFORMAT_XRGB8888;
   std::vector<SDL_Rect> rects;
   for (const TRect& a : whole ? all : areas) {
     // The area in window pixels, clipped to the canvas and to the window.
@@ -421,6 +431,7 @@ void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector
     // The canvas columns behind x0..x1, widened once a canvas row for its s window rows.
     const int cx0 = (x0 - fit.X) / s, cx1 = (x1 - fit.X + s - 1) / s;
     int widened = -1;
+    int sentTop = y1, sentBottom = y1;  // the window rows that changed
     for (int y = y0; y < y1; ++y) {
       const int cy = (y - fit.Y) / s;
       const uint32_t* canvasRow = canvas.Pixels() + static_cast<size_t>(cy) * cw;
@@ -430,12 +441,14 @@ void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector
       }
       const uint32_t* from =
           s > 1 ? row_.data() + (x0 - fit.X - cx0 * s) : canvasRow + (x0 - fit.X);
-      SDL_ConvertPixels(
-          x1 - x0, 1, SDL_PIXELFORMAT_XRGB8888, from, (x1 - x0) * 4, surface->format->format,
-          out + static_cast<size_t>(y) * surface->pitch + static_cast<size_t>(x0) * bytes,
-          surface->pitch);
+      uint8_t* to = out + static_cast<size_t>(y) * surface->pitch + static_cast<size_t>(x0) * bytes;
+      if (skipShown && std::memcmp(to, from, static_cast<size_t>(x1 - x0) * 4) == 0) continue;
+      SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_XRGB8888, from, (x1 - x0) * 4,
+                        surface->format->format, to, surface->pitch);
+      if (sentTop == y1) sentTop = y;
+      sentBottom = y + 1;
     }
-    rects.push_back({x0, y0, x1 - x0, y1 - y0});
+    if (sentTop < sentBottom) rects.push_back({x0, sentTop, x1 - x0, sentBottom - sentTop});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole)

@@ -64,8 +64,10 @@ class SdlApp : public HostBackEnd {
   // FormPaint for the damaged area: what it draws elsewhere is taken back.
   void Repaint();
   void ScheduleNextTick();
-  // Copies `areas` of `canvas` into `window`, each pixel a scale_ x scale_ block.
-  void BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas);
+  // Copies `areas` of `canvas` into `window`, each pixel a scale_ x scale_ block; with
+  // `skipShown`, only the rows that differ from what the window holds.
+  void BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas,
+              bool skipShown = false);
   void LearnDisplay(SDL_Window* window);
   // Places the picture for the window's size; with `noteChoice`, a windowed size is the player's.
   void Relayout(bool noteChoice);
@@ -96,6 +98,7 @@ class SdlApp : public HostBackEnd {
   std::string settingsPath_;
   std::vector<uint32_t> row_;  // one canvas row widened by scale_
   bool shown_ = false;
+  bool repainting_ = false;  // an expose's repaint is running: its present is sent whole
   bool quit_ = false;
   bool inBox_ = false;
   bool repaintDue_ = false;  // the window was exposed while a box held the loop
