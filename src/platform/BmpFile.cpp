@@ -259,10 +259,31 @@ struct StbFree {
   void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
+// Uncompressed 24-bit rows need no decoder: each pixel is its three bytes, blue first. The
+// game's own sheet is such a file, and this is a tenth of the decoder's work at start-up.
+void DecodeRgb24(std::string_view data, const BmpLayout& b, TBitmap& bitmap) {
+  const int height = std::abs(b.Height);
+  TBitmap out(b.Width, height, bitmap.Canvas.Glyphs());
+  const auto* rows = reinterpret_cast<const uint8_t*>(data.data()) + b.PixelOffset;
+  uint32_t* px = out.Canvas.Pixels();
+  for (int y = 0; y < height; ++y) {
+    // Bottom-up unless the height is negative.
+    const uint8_t* in = rows + static_cast<size_t>(b.Height > 0 ? height - 1 - y : y) * b.Stride;
+    uint32_t* row = px + static_cast<size_t>(y) * static_cast<size_t>(b.Width);
+    for (int x = 0; x < b.Width; ++x, in += 3)
+      row[x] = uint32_t{in[2]} << 16 | uint32_t{in[1]} << 8 | in[0];
+  }
+  bitmap = std::move(out);
+}
+
 }  // namespace
 
 void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap) {
   const BmpLayout layout = ReadLayout(data, name);
+  if (layout.Bits == 24 && layout.Compression == kBiRgb) {
+    DecodeRgb24(data, layout, bitmap);
+    return;
+  }
   if (layout.Bits <= 8) CheckPaletteIndices(data, layout, name);
   const std::string plain = Normalize(data, layout);
 
