@@ -32,7 +32,7 @@ face=$(fc-match -f '%{file}' 'IPAPGothic:style=Regular')
 case "$face" in *ipagp*) ;; *) echo "IPAPGothic not found (fonts-ipafont-gothic)" >&2; exit 1 ;; esac
 rm -rf "$site"
 mkdir -p "$site"
-/usr/bin/python3 "$src/web/font/make-font.py" "$face" "$src/web/font/texts.txt" \
+/usr/bin/python3 "$src/web/font/make-font.py" "$face" "$src/web/font/texts.txt" "$src/web/index.html" \
   "$site/kyu-gothic.woff2" "$src/src/core" "$src/src/presentation"
 {
   echo "kyu-gothic.woff2 holds the glyphs of the game's texts cut from IPAPGothic (ipagp.ttf,"

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Cuts the page's face from IPAPGothic: just the characters of texts.txt and printable ASCII,
-renamed as the face's licence asks of a changed copy, as WOFF2.
+"""Cuts the page's face from IPAPGothic: just the characters of texts.txt, of the page's texts
+set in the face (its elements of class "in-face") and printable ASCII, renamed as the face's
+licence asks of a changed copy, as WOFF2.
 
-    make-font.py TTF TEXTS OUT.woff2 [SOURCE_DIR...]
+    make-font.py TTF TEXTS PAGE OUT.woff2 [SOURCE_DIR...]
 
 With source folders, first checks that every character the code puts in a string is listed.
 """
+import html.parser
 import pathlib
 import re
 import sys
@@ -25,6 +27,43 @@ def listed_characters(texts_path):
     return chars
 
 
+class _FaceTexts(html.parser.HTMLParser):
+    """The characters of the text inside the page's elements of class "in-face"."""
+
+    VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source",
+            "track", "wbr"}
+
+    def __init__(self):
+        super().__init__()
+        self.open = []  # the open elements: (tag, whether it is set in the face)
+        self.chars = set()
+
+    def in_face(self):
+        return bool(self.open) and self.open[-1][1]
+
+    def handle_starttag(self, tag, attrs):
+        if tag not in self.VOID:
+            classes = (dict(attrs).get("class") or "").split()
+            self.open.append((tag, "in-face" in classes or self.in_face()))
+
+    def handle_endtag(self, tag):
+        # An end tag closes the elements left open inside it, as a browser's parser does.
+        while any(t == tag for t, _ in self.open):
+            if self.open.pop()[0] == tag:
+                break
+
+    def handle_data(self, data):
+        if self.in_face():
+            self.chars.update(ch for ch in data if ch >= " ")
+
+
+def page_characters(page_path):
+    parser = _FaceTexts()
+    parser.feed(pathlib.Path(page_path).read_text(encoding="utf-8"))
+    parser.close()
+    return parser.chars
+
+
 def drawn_characters(folders):
     """Characters of the string literals in C++ sources, comments left out."""
     found = {}
@@ -40,10 +79,14 @@ def drawn_characters(folders):
 
 
 def main(argv):
-    if len(argv) < 4:
+    if len(argv) < 5:
         sys.exit(__doc__)
-    ttf, texts, out, folders = argv[1], argv[2], argv[3], argv[4:]
+    ttf, texts, page, out, folders = argv[1], argv[2], argv[3], argv[4], argv[5:]
     chars = listed_characters(texts)
+    in_page = page_characters(page)
+    if not in_page:
+        sys.exit(f"make-font: {page} sets no text in the face (class \"in-face\")")
+    chars |= in_page
     missing = {ch: p for ch, p in drawn_characters(folders).items() if ch not in chars}
     if missing:
         for ch, path in sorted(missing.items()):

@@ -2,7 +2,8 @@
 // the start of loading to the first frame of the title, over several cold loads and over as many
 // second visits answered by the offline worker. In the same run it times the floor, floor.html:
 // a page that fetches the same files at once and draws one frame, with and without compiling
-// the memory image, and gives the game's median over each floor's.
+// the memory image, and gives the game's median over each floor's. Last, where a cold load's time
+// goes: when the last file has come, and the page's marks on the way to the title.
 //   node web/tests/measure.mjs [LOADS]
 import fs from 'node:fs';
 import os from 'node:os';
@@ -38,20 +39,34 @@ const cold = [];
 const warm = [];
 const floor = [];
 const floorCompiled = [];
+// Of each cold load: when its last file came and when the page passed its marks.
+const gamePhases = [];
+const floorPhases = [];
+const phases = (page) => page.evaluate(() => {
+  const at = {files: 0};
+  for (const e of performance.getEntriesByType('resource')) {
+    if (/\/(kyu\.js|kyu\.wasm|gra\.bmp|kyu-gothic\.woff2|data\.dat)$/.test(e.name)) {
+      at.files = Math.max(at.files, e.responseEnd);
+    }
+  }
+  for (const e of performance.getEntriesByType('mark')) at[e.name] = e.startTime;
+  return at;
+});
 const titleMs = async (page) => {
   await page.waitForFunction(() => window.kyuTitleShownMs !== undefined, null, {timeout: 30000});
   return page.evaluate(() => window.kyuTitleShownMs);
 };
 // A cold load of `address` in a browser of its own, fresh profile and all.
-const coldLoad = async (address, times) => {
+const coldLoad = async (address, times, seen) => {
   const profile = freshProfile();
   const {context, page} = await launch(profile);
   await page.goto(address);
   times.push(await titleMs(page));
+  if (seen) seen.push(await phases(page));
   await context.close();
   fs.rmSync(profile, {recursive: true, force: true});
 };
-const floors = [() => coldLoad(url + 'floor.html', floor),
+const floors = [() => coldLoad(url + 'floor.html', floor, floorPhases),
                 () => coldLoad(url + 'floor.html?compile', floorCompiled)];
 for (let n = 0; n < loads; ++n) {
   // The floors before the game in one round and after it in the next, so neither gains from
@@ -61,6 +76,7 @@ for (let n = 0; n < loads; ++n) {
   const {context, page} = await launch(profile);
   await page.goto(url);
   cold.push(await titleMs(page));
+  gamePhases.push(await phases(page));
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.goto(url);
   warm.push(await titleMs(page));
@@ -81,3 +97,14 @@ for (const [what, times] of [['cold loads from 127.0.0.1', cold], ['second visit
 }
 console.log(`cold load over the floor: ${(median(cold) / median(floor)).toFixed(2)}x,` +
             ` over the floor compiling: ${(median(cold) / median(floorCompiled)).toFixed(2)}x`);
+const phase = (seen, name) => {
+  const times = seen.map((at) => at[name]).filter((t) => t !== undefined).sort((a, b) => a - b);
+  return times.length ? median(times).toFixed(0) : 'never';
+};
+const game = (name) => phase(gamePhases, name);
+console.log(`where a cold load's time goes, medians in ms from the start of loading:\n` +
+            `  game:  last file in ${game('files')}, program run ${game('kyu-program')},` +
+            ` hint laid out ${game('kyu-hint')}, main begun ${game('kyu-main')},` +
+            ` title ${game('kyu-title')}\n` +
+            `  floor: last file in ${phase(floorPhases, 'files')},` +
+            ` title ${median(floor).toFixed(0)}`);

@@ -134,6 +134,38 @@ test('at a whole scale each game pixel is a square of whole device pixels on the
   }
 });
 
+// The hint waits for the page's face instead of being set in a system face first, and is laid
+// out before the title shows, so the canvas does not move under the title; without the face it
+// shows all the same.
+test('the hint is set in the page\'s face before the title, and shows without it', async (t) => {
+  await t.test('with the face', async (t2) => {
+    const {page, url, problems} = await session(t2);
+    await page.goto(url);
+    await waitForCanvas(page, 'the title', titleWithLevel(5));
+    const seen = await page.evaluate(() => ({
+      hint: performance.getEntriesByName('kyu-hint')[0]?.startTime,
+      title: performance.getEntriesByName('kyu-title')[0]?.startTime,
+      text: getComputedStyle(document.querySelector('#hint p')).fontFamily,
+      keys: getComputedStyle(document.querySelector('#hint kbd')).fontFamily,
+      face: [...document.fonts].find((f) => f.family === 'KyuGothic')?.status,
+    }));
+    assert.ok(seen.hint !== undefined && seen.hint <= seen.title,
+              `hint laid out at ${seen.hint} ms, title at ${seen.title} ms`);
+    assert.match(seen.text, /^KyuGothic,/);
+    assert.equal(seen.keys, 'monospace', 'the keys in a face that draws \\ as such, not as ¥');
+    assert.equal(seen.face, 'loaded');
+    assert.equal(await page.locator('#hint').isVisible(), true);
+    assert.deepEqual(problems, []);
+  });
+  await t.test('without it', async (t2) => {
+    const {page, url} = await session(t2);
+    await page.route('**/kyu-gothic.woff2', (r) => r.fulfill({status: 404, body: ''}));
+    await page.goto(url);
+    await page.locator('#error').waitFor({state: 'visible'});
+    assert.match(await page.locator('#error-message').textContent(), /kyu-gothic\.woff2/);
+    assert.equal(await page.locator('#hint').isVisible(), true);
+  });
+});
 
 test('after Esc on the title a button starts the game again, without a reload', async (t) => {
   const {page, url, problems} = await session(t);
