@@ -118,24 +118,38 @@ void WebApp::ManualTicks(int count) {
 
 void WebApp::Expose() {
   if (stopped_) return;
+  // The page's canvas lost its pixels: the repaint is put back whole, shown before or not.
+  repainting_ = true;
   host_.Paint();
+  repainting_ = false;
 }
 
+// rgba_ holds what the page's canvas shows, so rows it holds already are not put again: a
+// handler that drew and then drew back (the clock's layers, each tick) puts nothing.
 void WebApp::Present(const std::vector<TRect>& areas) {
   const uint32_t* p = canvas_.Pixels();
   for (const TRect& a : areas) {
+    int top = a.Bottom, bottom = a.Bottom;  // the rows that changed
     for (int y = a.Top; y < a.Bottom; ++y) {
       const size_t row = size_t(y) * kClientWidth;
-      uint8_t* out = rgba_.data() + (row + a.Left) * 4;
-      for (int x = a.Left; x < a.Right; ++x, out += 4) {
-        out[0] = static_cast<uint8_t>(p[row + x] >> 16);
-        out[1] = static_cast<uint8_t>(p[row + x] >> 8);
-        out[2] = static_cast<uint8_t>(p[row + x]);
-        out[3] = 255;
+      uint32_t diff = repainting_ ? 1 : 0;
+      for (int x = a.Left; x < a.Right; ++x) {
+        // 0x00RRGGBB to the bytes R, G, B, 255: one little-endian word.
+        const uint32_t v = p[row + x];
+        const uint32_t rgba = 0xFF000000u | (v & 0xFF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+        uint8_t* out = rgba_.data() + (row + x) * 4;
+        uint32_t was;
+        std::memcpy(&was, out, 4);
+        diff |= was ^ rgba;
+        std::memcpy(out, &rgba, 4);
       }
+      if (diff == 0) continue;
+      if (top == a.Bottom) top = y;
+      bottom = y + 1;
     }
-    KyuPresent(rgba_.data(), kClientWidth, kClientHeight, a.Left, a.Top, a.Right - a.Left,
-               a.Bottom - a.Top);
+    if (top < bottom)
+      KyuPresent(rgba_.data(), kClientWidth, kClientHeight, a.Left, top, a.Right - a.Left,
+                 bottom - top);
   }
 }
 

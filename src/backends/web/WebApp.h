@@ -64,7 +64,8 @@ class WebApp : public HostBackEnd {
   SteadyClock steadyClock_;
   ManualClock manualClock_;
   Host host_;
-  std::vector<uint8_t> rgba_;
+  std::vector<uint8_t> rgba_;  // the page's canvas as last put, RGBA
+  bool repainting_ = false;    // an expose's repaint is running: its present is put whole
   std::vector<uint8_t> keptRecords_;
   bool quit_ = false;
   bool stopped_ = false;
