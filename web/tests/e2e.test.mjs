@@ -58,6 +58,22 @@ test('a game from the title through a run given up and back', async (t) => {
     await waitForCanvas(page, 'a countdown digit', countdownDigit);
     await waitForCanvas(page, '"Ｇｏ!"', goBanner);
   });
+  await t.test('a run left to its clock puts about one frame a second, not one a tick', async () => {
+    await page.waitForTimeout(1500);  // "Ｇｏ!" gone: only the clock moves
+    await page.evaluate(() => {
+      const proto = CanvasRenderingContext2D.prototype;
+      const put = proto.putImageData;
+      window.kyuPuts = 0;
+      proto.putImageData = function(...args) {
+        ++window.kyuPuts;
+        return put.apply(this, args);
+      };
+    });
+    await page.waitForTimeout(3000);
+    const puts = await page.evaluate(() => window.kyuPuts);
+    // 3 s hold 3 or 4 turns of the seconds; 30 ticks a second would be 90 puts.
+    assert.ok(puts >= 1 && puts <= 6, `${puts} puts in 3 s`);
+  });
   await t.test('Esc after "Ｇｏ!" shows the game-over banner', async () => {
     await press(page, 'Escape');
     await waitForCanvas(page, 'the game-over banner', gameOverBanner);
