@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <vector>
 
 #include "RunFixture.h"
 #include "platform/VirtualKeys.h"
@@ -72,20 +71,18 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-// The floor's time per pass in each repetition so far; the ratios take their median, so one
-// disturbed repetition of the floor does not move every ratio.
-std::vector<double> gFloorRuns;
+// The floor's pass, run beside each measured iteration on a canvas of its own, so that the
+// ratio compares the two over the same moments of a machine whose load comes and goes.
+struct FloorBeside {
+  explicit FloorBeside(const TCanvas& like) : Canvas(like) {}
+  void Run(const Graphics& gfx);
+  TCanvas Canvas;
+  double Total = 0;
+};
 
-double FloorSeconds() {
-  if (gFloorRuns.empty()) return 0;
-  std::vector<double> v = gFloorRuns;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
-void ReportRatio(benchmark::State& state, double total) {
-  const double each = total / static_cast<double>(state.iterations());
-  if (const double floor = FloorSeconds(); floor > 0) state.counters["x_floor"] = each / floor;
+void ReportRatio(benchmark::State& state, double total, const FloorBeside& floor) {
+  if (floor.Total > 0) state.counters["x_floor"] = total / floor.Total;
+  state.counters["floor_us"] = 1e6 * floor.Total / static_cast<double>(state.iterations());
 }
 
 // The pixels a turn cannot avoid, written with nothing to decide: 169 tiles copied in fixed
@@ -106,6 +103,13 @@ void FloorPass(TCanvas& c, const Graphics& gfx) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) d[y * w + x] = (d[y * w + x] & m[32 * y + x]) | p[32 * y + x];
   }
+}
+
+void FloorBeside::Run(const Graphics& gfx) {
+  const auto t0 = Clock::now();
+  FloorPass(Canvas, gfx);
+  benchmark::ClobberMemory();
+  Total += Seconds(t0, Clock::now());
 }
 
 // The same pixels through the canvas, as the screens draw them.
@@ -133,16 +137,13 @@ static void BM_FloorTilesAndFigures(benchmark::State& state) {
     state.SkipWithError("the floor does not draw what the canvas draws");
     return;
   }
-  double total = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     FloorPass(c, gfx);
     benchmark::ClobberMemory();
     const auto t1 = Clock::now();
     state.SetIterationTime(Seconds(t0, t1));
-    total += Seconds(t0, t1);
   }
-  gFloorRuns.push_back(total / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FloorTilesAndFigures)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -152,8 +153,10 @@ static void BM_CanvasTilesAndFigures(benchmark::State& state) {
   if (FixtureFailed(state)) return;
   TCanvas& c = s.h.Window;
   const Graphics& gfx = s.h.Form.Gfx;
+  FloorBeside floor(c);
   double total = 0;
   for (auto _ : state) {
+    floor.Run(gfx);
     const auto t0 = Clock::now();
     CanvasPass(c, gfx);
     benchmark::ClobberMemory();
@@ -161,7 +164,7 @@ static void BM_CanvasTilesAndFigures(benchmark::State& state) {
     state.SetIterationTime(Seconds(t0, t1));
     total += Seconds(t0, t1);
   }
-  ReportRatio(state, total);
+  ReportRatio(state, total, floor);
 }
 BENCHMARK(BM_CanvasTilesAndFigures)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -170,8 +173,10 @@ BENCHMARK(BM_CanvasTilesAndFigures)->UseManualTime()->Unit(benchmark::kMicroseco
 static void BM_TurnStepWithTwentyEnemies(benchmark::State& state) {
   TwentyEnemies& s = Setup();
   if (FixtureFailed(state)) return;
+  FloorBeside floor(s.h.Window);
   double total = 0;
   for (auto _ : state) {
+    floor.Run(s.h.Form.Gfx);
     s.Show();
     const auto t0 = Clock::now();
     s.h.Key(VK::Right);
@@ -181,7 +186,7 @@ static void BM_TurnStepWithTwentyEnemies(benchmark::State& state) {
   }
   if (s.h.G.TurnResult != 1) state.SkipWithError("the step was not taken");
   FixtureFailed(state);
-  ReportRatio(state, total);
+  ReportRatio(state, total, floor);
 }
 BENCHMARK(BM_TurnStepWithTwentyEnemies)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -193,8 +198,10 @@ static void Repaint(benchmark::State& state, bool blank) {
   if (FixtureFailed(state)) return;
   s.Reset();
   TCanvas& c = s.h.Window;
+  FloorBeside floor(c);
   double total = 0;
   for (auto _ : state) {
+    floor.Run(s.h.Form.Gfx);
     if (blank) {
       c.Brush.Color = Color::ButtonFace;
       c.Pen.Color = Color::ButtonFace;
@@ -206,7 +213,7 @@ static void Repaint(benchmark::State& state, bool blank) {
     state.SetIterationTime(Seconds(t0, t1));
     total += Seconds(t0, t1);
   }
-  ReportRatio(state, total);
+  ReportRatio(state, total, floor);
 }
 static void BM_FullRepaint(benchmark::State& state) { Repaint(state, false); }
 static void BM_FullRepaintOverBlank(benchmark::State& state) { Repaint(state, true); }
