@@ -90,6 +90,17 @@ inline bool CopyRow(uint32_t* d, const uint32_t* s, size_t n) {
   return true;
 }
 
+// A tile's row of 32 pixels. A row that differs mostly does so in its first four pixels: those
+// are compared inline and the row copied with no call; only a row that starts alike goes to the
+// library's compare, which is the quicker for a row that is already there.
+inline bool CopyTileRow(uint32_t* __restrict d, const uint32_t* __restrict s) {
+  if (std::memcmp(d, s, 4 * sizeof(uint32_t)) == 0 &&
+      std::memcmp(d + 4, s + 4, 28 * sizeof(uint32_t)) == 0)
+    return false;
+  std::memcpy(d, s, 32 * sizeof(uint32_t));
+  return true;
+}
+
 // Sets n pixels to v and tells whether any differed, for rows too short to pay for a call of
 // the library's compare and copy (an edge or a line one pixel wide).
 inline bool FillShortRow(uint32_t* d, size_t n, uint32_t v) {
@@ -424,7 +435,7 @@ void TCanvas::CopyBlock(int64_t x, int64_t y, const uint32_t* src, int64_t w, in
     int64_t first = y + h, last = y + h;
     uint32_t* d = pixels_.data() + y * width_ + x;
     for (int64_t row = 0; row < h; ++row, d += width_, src += stride) {
-      if (!CopyRow(d, src, 32)) continue;
+      if (!CopyTileRow(d, src)) continue;
       if (first == y + h) first = y + row;
       last = y + row + 1;
     }
