@@ -260,7 +260,8 @@ struct StbFree {
 };
 
 // Uncompressed 24-bit rows need no decoder: each pixel is its three bytes, blue first. The
-// game's own sheet is such a file, and this is a tenth of the decoder's work at start-up.
+// game's own sheet is such a file: read so, its decode at start-up takes a quarter of the
+// instructions it took through the decoder.
 void DecodeRgb24(std::string_view data, const BmpLayout& b, TBitmap& bitmap) {
   const int height = std::abs(b.Height);
   TBitmap out(b.Width, height, bitmap.Canvas.Glyphs());

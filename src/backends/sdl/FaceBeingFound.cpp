@@ -15,6 +15,6 @@ FreeTypeGlyphs* FaceBeingFound::Face() {
 
 const Glyph& FaceBeingFound::GetGlyph(char32_t ch, int cellHeight) {
   static const Glyph none;
-  FreeTypeGlyphs* face = face_ ? face_.get() : Face();
+  FreeTypeGlyphs* face = Face();
   return face ? face->GetGlyph(ch, cellHeight) : none;
 }

@@ -27,7 +27,6 @@
 #include "fonts/FreeTypeGlyphs.h"
 #include "platform/Clock.h"
 #include "platform/FigureIcon.h"
-#include "platform/FileError.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
 #include "state/Game.h"
