@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/Glyphs.h"
 
 namespace {
@@ -100,6 +104,56 @@ inline bool CopyTileRow(uint32_t* __restrict d, const uint32_t* __restrict s) {
   std::memcpy(d, s, 32 * sizeof(uint32_t));
   return true;
 }
+
+// The rows first..last (relative, first == last when none) that a copy changed.
+struct RowSpan {
+  int64_t First, Last;
+};
+
+// A tile of h rows of 32 pixels copied row by row where they differ.
+RowSpan CopyTile(uint32_t* d, int64_t dStride, const uint32_t* s, int64_t sStride, int64_t h) {
+  RowSpan span{h, h};
+  for (int64_t row = 0; row < h; ++row, d += dStride, s += sStride) {
+    if (!CopyTileRow(d, s)) continue;
+    if (span.First == h) span.First = row;
+    span.Last = row + 1;
+  }
+  return span;
+}
+
+#if defined(__x86_64__)
+// The same with 32-byte vectors, where the processor has them: a row that is there already (all of
+// them on an expose's repaint) costs four compares and no call.
+__attribute__((target("avx2"))) RowSpan CopyTileAvx2(uint32_t* d, int64_t dStride,
+                                                     const uint32_t* s, int64_t sStride,
+                                                     int64_t h) {
+  RowSpan span{h, h};
+  for (int64_t row = 0; row < h; ++row, d += dStride, s += sStride) {
+    auto* dv = reinterpret_cast<__m256i*>(d);
+    const auto* sv = reinterpret_cast<const __m256i*>(s);
+    const __m256i s0 = _mm256_loadu_si256(sv), s1 = _mm256_loadu_si256(sv + 1);
+    const __m256i s2 = _mm256_loadu_si256(sv + 2), s3 = _mm256_loadu_si256(sv + 3);
+    const __m256i diff =
+        _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(dv), s0),
+                                        _mm256_xor_si256(_mm256_loadu_si256(dv + 1), s1)),
+                        _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(dv + 2), s2),
+                                        _mm256_xor_si256(_mm256_loadu_si256(dv + 3), s3)));
+    if (_mm256_testz_si256(diff, diff)) continue;
+    _mm256_storeu_si256(dv, s0);
+    _mm256_storeu_si256(dv + 1, s1);
+    _mm256_storeu_si256(dv + 2, s2);
+    _mm256_storeu_si256(dv + 3, s3);
+    if (span.First == h) span.First = row;
+    span.Last = row + 1;
+  }
+  return span;
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 
 // Sets n pixels to v and tells whether any differed, for rows too short to pay for a call of
 // the library's compare and copy (an edge or a line one pixel wide).
@@ -431,15 +485,15 @@ int TCanvas::TextWidth(std::string_view text) {
 void TCanvas::CopyBlock(int64_t x, int64_t y, const uint32_t* src, int64_t w, int64_t h,
                         int64_t stride) {
   if (x >= 0 && y >= 0 && w == 32 && x + 32 <= width_ && y + h <= height_) {
-    // A tile wholly inside: rows of a fixed 128 bytes, which the compiler unrolls.
-    int64_t first = y + h, last = y + h;
+    // A tile wholly inside: rows of a fixed 128 bytes.
     uint32_t* d = pixels_.data() + y * width_ + x;
-    for (int64_t row = 0; row < h; ++row, d += width_, src += stride) {
-      if (!CopyTileRow(d, src)) continue;
-      if (first == y + h) first = y + row;
-      last = y + row + 1;
-    }
-    if (first < last) MarkDirty(x, first, x + 32, last);
+#if defined(__x86_64__)
+    const RowSpan span =
+        kHasAvx2 ? CopyTileAvx2(d, width_, src, stride, h) : CopyTile(d, width_, src, stride, h);
+#else
+    const RowSpan span = CopyTile(d, width_, src, stride, h);
+#endif
+    if (span.First < span.Last) MarkDirty(x, y + span.First, x + 32, y + span.Last);
     return;
   }
   const int64_t x1 = Clamp(x, 0, width_), x2 = Clamp(x + w, 0, width_);

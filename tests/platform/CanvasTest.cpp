@@ -699,6 +699,27 @@ TEST_F(TextTest, DirtyRectanglesCoverOnlyChangedPixels) {
   }
 }
 
+// A tile drawn again over itself with one pixel gone astray, anywhere in a row: that row alone is
+// copied back and left dirty.
+TEST(CanvasTest, ATileOverItselfMendsOneStrayPixelAndMarksItsRow) {
+  TBitmap tile(32, 32);
+  for (int i = 0; i < 32 * 32; ++i) tile.Canvas.Pixels()[i] = 0x00F000u + i;
+  const std::pair<int, int> strays[] = {{0, 0}, {3, 9}, {12, 17}, {17, 30}, {31, 31}, {24, 1}};
+  for (auto [px, py] : strays) {
+    SCOPED_TRACE(testing::Message() << px << "," << py);
+    TCanvas c(64, 64, 0x5A5A5A, nullptr);
+    c.Draw(16, 8, tile);
+    const std::vector<uint32_t> want = AllPixels(c);
+    c.TakeDirty();
+    c.SetPixel(16 + px, 8 + py, Color::Red);
+    c.TakeDirty();
+    c.Draw(16, 8, tile);
+    EXPECT_EQ(AllPixels(c), want);
+    const Rects got = c.TakeDirty();
+    EXPECT_TRUE(SameRects(got, {{16, 8 + py, 48, 9 + py}})) << Show(got);
+  }
+}
+
 // Many scattered changes fold into at most kMaxDirty rectangles that still cover them all;
 // neighbours that make one rectangle exactly become one.
 TEST(CanvasTest, DirtyRectanglesMergeToAFewThatCoverEverything) {
