@@ -36,7 +36,8 @@ mkdir -p "$site"
   "$site/kyu-gothic.woff2" "$src/src/core" "$src/src/presentation"
 {
   echo "kyu-gothic.woff2 holds the glyphs of the game's texts cut from IPAPGothic (ipagp.ttf,"
-  echo "Debian's fonts-ipafont-gothic), renamed KyuGothic as its licence asks. To use the whole"
+  echo "Debian's fonts-ipafont-gothic), with its slash mirrored as the backslash where the"
+  echo "original draws a yen sign, renamed KyuGothic as its licence asks. To use the whole"
   echo "original face instead, convert ipagp.ttf to WOFF2 under the name kyu-gothic.woff2."
   echo "Its licence, the IPA Font License Agreement v1.0, follows."
   echo

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Cuts the page's face from IPAPGothic: just the characters of texts.txt, of the page's texts
 set in the face (its elements of class "in-face") and printable ASCII, renamed as the face's
-licence asks of a changed copy, as WOFF2.
+licence asks of a changed copy, with a backslash where the face draws a yen sign, as WOFF2.
 
     make-font.py TTF TEXTS PAGE OUT.woff2 [SOURCE_DIR...]
 
@@ -13,6 +13,9 @@ import re
 import sys
 
 from fontTools import subset
+from fontTools.pens.reverseContourPen import ReverseContourPen
+from fontTools.pens.transformPen import TransformPen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
 
 FAMILY = "KyuGothic"
 # The cell the web back end assumes: units per em, usWinAscent, usWinDescent.
@@ -78,6 +81,22 @@ def drawn_characters(folders):
     return found
 
 
+def draw_backslash(font):
+    """U+005C drawn as a backslash, the face's slash mirrored: IPAPGothic, as Japanese faces do,
+    draws it as a yen sign, and the page shows it on a key."""
+    cmap = font.getBestCmap()
+    name, slash = cmap[0x5C], cmap[ord("/")]
+    if [c for c, n in cmap.items() if n == name] != [0x5C]:
+        sys.exit("make-font: the glyph of U+005C serves other characters too")
+    advance, _ = font["hmtx"][slash]
+    pen = TTGlyphPen(font.getGlyphSet())
+    font.getGlyphSet()[slash].draw(TransformPen(ReverseContourPen(pen), (-1, 0, 0, 1, advance, 0)))
+    glyph = pen.glyph()
+    glyph.recalcBounds(font["glyf"])
+    font["glyf"][name] = glyph
+    font["hmtx"][name] = (advance, glyph.xMin)
+
+
 def main(argv):
     if len(argv) < 5:
         sys.exit(__doc__)
@@ -113,6 +132,7 @@ def main(argv):
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=[ord(ch) for ch in chars])
     subsetter.subset(font)
+    draw_backslash(font)
     names = font["name"]
     for record in list(names.names):
         if record.nameID in (1, 3, 4, 6):

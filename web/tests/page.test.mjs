@@ -148,11 +148,34 @@ test('the hint is set in the page\'s face before the title, and shows without it
       text: getComputedStyle(document.querySelector('#hint p')).fontFamily,
       keys: getComputedStyle(document.querySelector('#hint kbd')).fontFamily,
       face: [...document.fonts].find((f) => f.family === 'KyuGothic')?.status,
+      // The face's backslash: how much further right its ink lies at the bottom than at the
+      // top, well above zero for a backslash, about zero for the yen sign of Japanese faces.
+      lean: (() => {
+        const c = document.createElement('canvas');
+        c.width = c.height = 64;
+        const ctx = c.getContext('2d', {willReadFrequently: true});
+        ctx.font = '48px KyuGothic';
+        ctx.fillStyle = '#fff';
+        ctx.fillText('\\', 8, 48);
+        const a = ctx.getImageData(0, 0, 64, 64).data;
+        const middle = (y0, y1) => {
+          let sum = 0, ink = 0;
+          for (let y = y0; y < y1; ++y) {
+            for (let x = 0; x < 64; ++x) {
+              sum += a[(y * 64 + x) * 4 + 3] * x;
+              ink += a[(y * 64 + x) * 4 + 3];
+            }
+          }
+          return sum / ink;
+        };
+        return middle(40, 52) - middle(14, 24);
+      })(),
     }));
     assert.ok(seen.hint !== undefined && seen.hint <= seen.title,
               `hint laid out at ${seen.hint} ms, title at ${seen.title} ms`);
     assert.match(seen.text, /^KyuGothic,/);
-    assert.equal(seen.keys, 'monospace', 'the keys in a face that draws \\ as such, not as ¥');
+    assert.match(seen.keys, /^KyuGothic,/, 'the keys in the page\'s face too');
+    assert.ok(seen.lean > 6, `the face draws \\ as a backslash, not as ¥ (lean ${seen.lean})`);
     assert.equal(seen.face, 'loaded');
     assert.equal(await page.locator('#hint').isVisible(), true);
     assert.deepEqual(problems, []);
@@ -165,6 +188,22 @@ test('the hint is set in the page\'s face before the title, and shows without it
     assert.match(await page.locator('#error-message').textContent(), /kyu-gothic\.woff2/);
     assert.equal(await page.locator('#hint').isVisible(), true);
   });
+});
+
+// A program that does not come is reported and the game ended; the button asks for it again.
+test('a program that cannot be fetched is reported, and the button fetches it anew', async (t) => {
+  const {page, url} = await session(t);
+  await page.route('**/kyu.js', (r) => r.fulfill({status: 404, body: ''}));
+  await page.goto(url);
+  await page.locator('#error').waitFor({state: 'visible'});
+  assert.match(await page.locator('#error-message').textContent(), /"kyu\.js" を読み込めません/);
+  await page.locator('#error button').click();
+  await page.locator('#ended').waitFor({state: 'visible'});
+  await page.unroute('**/kyu.js');
+  await page.locator('#restart').click();
+  await waitForCanvas(page, 'the title', titleWithLevel(5));
+  assert.equal(await page.evaluate(() => document.querySelectorAll('script[src="kyu.js"]').length), 1,
+               'the failed script gave way to the new one');
 });
 
 test('after Esc on the title a button starts the game again, without a reload', async (t) => {
