@@ -190,6 +190,25 @@ test('the hint is set in the page\'s face before the title, and shows without it
   });
 });
 
+// What the page asks for before its scripts run is what the game takes up: each file fetched
+// once, no preload left unused or missed for a request of another kind.
+test('the files the page preloads are the ones the game takes up, each fetched once', async (t) => {
+  const {page, url, problems} = await session(t);
+  const warnings = [];
+  page.on('console', (m) => { if (/preload/i.test(m.text())) warnings.push(m.text()); });
+  await page.goto(url);
+  await waitForCanvas(page, 'the title', titleWithLevel(5));
+  // Chromium names a preload still unused some 3 s after the load.
+  await page.waitForTimeout(3500);
+  const fetched = await page.evaluate(
+      () => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname));
+  for (const file of ['kyu.js', 'kyu.wasm', 'kyu-gothic.woff2']) {
+    assert.equal(fetched.filter((p) => p === '/' + file).length, 1, `${file} in ${fetched}`);
+  }
+  assert.deepEqual(warnings, []);
+  assert.deepEqual(problems, []);
+});
+
 // A program that does not come is reported and the game ended; the button asks for it again.
 test('a program that cannot be fetched is reported, and the button fetches it anew', async (t) => {
   const {page, url} = await session(t);
