@@ -3,7 +3,8 @@
 // second visits answered by the offline worker. In the same run it times the floor, floor.html:
 // a page that fetches the same files at once and draws one frame, with and without compiling
 // the memory image, and gives the game's median over each floor's. Last, where a cold load's time
-// goes: when the last file has come, and the page's marks on the way to the title.
+// goes: when the last file has come, and the page's marks on the way to the title. With
+// BASELINE=SITE_DIR another build of the site is loaded cold in the same rounds, beside them.
 //   node web/tests/measure.mjs [LOADS]
 import fs from 'node:fs';
 import os from 'node:os';
@@ -35,6 +36,8 @@ const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kyu-measure-'));
 fs.cpSync(siteDir, dir, {recursive: true});
 fs.copyFileSync(path.join(here, 'floor.html'), path.join(dir, 'floor.html'));
 const {server, url} = await serveSite(dir);
+const baseline = process.env.BASELINE ? await serveSite(process.env.BASELINE) : null;
+const baselineCold = [];
 const cold = [];
 const warm = [];
 const floor = [];
@@ -83,8 +86,10 @@ for (let n = 0; n < loads; ++n) {
   await context.close();
   fs.rmSync(profile, {recursive: true, force: true});
   if (n % 2 === 1) for (const f of floors) await f();
+  if (baseline) await coldLoad(baseline.url, baselineCold);
 }
 server.close();
+if (baseline) baseline.server.close();
 fs.rmSync(dir, {recursive: true, force: true});
 const ms = (t) => `${t.toFixed(0)} ms`;
 const median = (times) => times[times.length >> 1];
@@ -97,6 +102,12 @@ for (const [what, times] of [['cold loads from 127.0.0.1', cold], ['second visit
 }
 console.log(`cold load over the floor: ${(median(cold) / median(floor)).toFixed(2)}x,` +
             ` over the floor compiling: ${(median(cold) / median(floorCompiled)).toFixed(2)}x`);
+if (baseline) {
+  baselineCold.sort((a, b) => a - b);
+  console.log(`baseline ${process.env.BASELINE}: load to title over ${loads} cold loads: median` +
+              ` ${ms(median(baselineCold))}, over the floor:` +
+              ` ${(median(baselineCold) / median(floor)).toFixed(2)}x`);
+}
 const phase = (seen, name) => {
   const times = seen.map((at) => at[name]).filter((t) => t !== undefined).sort((a, b) => a - b);
   return times.length ? median(times).toFixed(0) : 'never';
