@@ -277,14 +277,10 @@ void DecodeRgb24(std::string_view data, const BmpLayout& b, TBitmap& bitmap) {
   bitmap = std::move(out);
 }
 
-}  // namespace
-
-void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap) {
-  const BmpLayout layout = ReadLayout(data, name);
-  if (layout.Bits == 24 && layout.Compression == kBiRgb) {
-    DecodeRgb24(data, layout, bitmap);
-    return;
-  }
+// Every other layout, through the decoder. Kept out of the caller: the browser compiles a
+// function when it is first called, and the game's own sheet never comes this way.
+[[gnu::noinline]] void DecodeThroughStb(std::string_view data, const BmpLayout& layout,
+                                        const std::string& name, TBitmap& bitmap) {
   if (layout.Bits <= 8) CheckPaletteIndices(data, layout, name);
   const std::string plain = Normalize(data, layout);
 
@@ -308,6 +304,17 @@ void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap) 
   for (size_t i = 0; i < count; ++i, in += 3) {
     out[i] = uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
   }
+}
+
+}  // namespace
+
+void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap) {
+  const BmpLayout layout = ReadLayout(data, name);
+  if (layout.Bits == 24 && layout.Compression == kBiRgb) {
+    DecodeRgb24(data, layout, bitmap);
+    return;
+  }
+  DecodeThroughStb(data, layout, name, bitmap);
 }
 
 void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitmap) {
