@@ -89,8 +89,9 @@ def draw_backslash(font):
     if [c for c, n in cmap.items() if n == name] != [0x5C]:
         sys.exit("make-font: the glyph of U+005C serves other characters too")
     advance, _ = font["hmtx"][slash]
-    pen = TTGlyphPen(font.getGlyphSet())
-    font.getGlyphSet()[slash].draw(TransformPen(ReverseContourPen(pen), (-1, 0, 0, 1, advance, 0)))
+    glyphs = font.getGlyphSet()
+    pen = TTGlyphPen(glyphs)
+    glyphs[slash].draw(TransformPen(ReverseContourPen(pen), (-1, 0, 0, 1, advance, 0)))
     glyph = pen.glyph()
     glyph.recalcBounds(font["glyf"])
     font["glyf"][name] = glyph
