@@ -8,6 +8,7 @@
 
 #include "platform/FileError.h"
 #include "presentation/Graphics.h"
+#include "records/SystemFiles.h"
 
 // Any bytes as gra.bmp, through the game's own start-up path: the file loaded as a file, then
 // the sheet cut into tiles, title picture and banners. They must end in pictures or a
@@ -27,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   Graphics gfx;
+  SystemFiles files;
   try {
-    LoadGraphics(gfx, path, nullptr);
+    LoadGraphics(gfx, files, path, nullptr);
   } catch (const FileError&) {
   }
   return 0;

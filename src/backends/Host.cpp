@@ -6,8 +6,8 @@
 #include "state/Game.h"
 
 Host::Host(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock,
-           HostBackEnd& backEnd, HostScreen screen)
-    : Form(window, glyphs, rng, clock, *this),
+           GameFiles& files, HostBackEnd& backEnd, HostScreen screen)
+    : Form(window, glyphs, rng, clock, *this, files),
       window_(window),
       backEnd_(backEnd),
       presents_(screen == HostScreen::Presented) {}

@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 
+class GameFiles;
 class GlyphSource;
 class MsClock;
 class RandomGenerator;
@@ -52,10 +53,10 @@ enum class HostScreen { Presented, Canvas };
 
 // The host loop written once: the form and its four handlers, each run to its end; a file error
 // that escapes one goes to the back end's box, and what a handler drew is presented after it.
-// The back end owns the canvas, the generator and the clock, and feeds the events in.
+// The back end owns the canvas, the generator, the clock and the files, and feeds the events in.
 class Host : public AppServices {
  public:
-  Host(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock,
+  Host(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock, GameFiles& files,
        HostBackEnd& backEnd, HostScreen screen = HostScreen::Presented);
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "platform/GameFiles.h"
 #include "presentation/Graphics.h"
 #include "presentation/PlayScreen.h"
 #include "presentation/Techniques.h"
-#include "records/Records.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void ReachGoal(Game& g) {
     c.TextOut(100, 300, ranked);
     InsertRecord(g, place, g.Level, t);
   }
-  SaveRecords(g.AppDir + "data.dat", g.RankTimes, g.RankLevels);
+  g.Files->SaveRecords(g.AppDir + "data.dat", g.RankTimes, g.RankLevels);
   g.Scene = Scenes::GoalWait;
 }
 

@@ -1,8 +1,5 @@
 #include "core/Form.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 
 #include "core/EndOfRun.h"
@@ -13,42 +10,33 @@
 #include "core/PlayerTurn.h"
 #include "platform/Application.h"
 #include "platform/FileError.h"
+#include "platform/GameFiles.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
 #include "presentation/PlayScreen.h"
 #include "presentation/RankingScreen.h"
 #include "presentation/TitleScreen.h"
-#include "records/Records.h"
-
-namespace {
-
-std::string CurrentDir() {
-  char buf[PATH_MAX];
-  if (getcwd(buf, sizeof buf) == nullptr) return ".";
-  return buf;
-}
-
-}  // namespace
 
 TForm1::TForm1(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock,
-               AppServices& app)
+               AppServices& app, GameFiles& files)
     : glyphs_(glyphs) {
   G.Canvas = &window;
   G.Gfx = &Gfx;
   G.Rng = &rng;
   G.Clock = &clock;
   G.App = &app;
+  G.Files = &files;
 }
 
 void TForm1::FormCreate() {
   G.Rng->Randomize();
-  G.AppDir = CurrentDir();
+  G.AppDir = G.Files->CurrentDir();
   if (G.AppDir.empty() || G.AppDir.back() != '/') G.AppDir += '/';
-  LoadGraphics(Gfx, G.AppDir + "gra.bmp", glyphs_);
+  LoadGraphics(Gfx, *G.Files, G.AppDir + "gra.bmp", glyphs_);
   FillDirFrames(G);
   // A ranking that cannot be read is reported, and the game starts all the same.
   try {
-    LoadRecords(G.AppDir + "data.dat", G.RankTimes, G.RankLevels);
+    G.Files->LoadRecords(G.AppDir + "data.dat", G.RankTimes, G.RankLevels);
   } catch (const FileError& e) {
     G.App->ShowError(e.what());
   }

@@ -4,14 +4,15 @@
 #include "presentation/Graphics.h"
 #include "state/Game.h"
 
+class GameFiles;
 class GlyphSource;
 
 // The one window of the game and its four handlers, the program's only entry points. The
-// back end owns the canvas and the services and calls the handlers one at a time.
+// back end owns the canvas, the services and the files, and calls the handlers one at a time.
 class TForm1 {
  public:
   TForm1(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock,
-         AppServices& app);
+         AppServices& app, GameFiles& files);
 
   void FormCreate();
   void FormKeyDown(uint16_t key);

@@ -31,10 +31,6 @@
 
 namespace {
 
-// Files larger than this are refused before they are read; no picture within the pixel bounds
-// comes near it.
-constexpr int64_t kMaxBmpFileBytes = int64_t{256} << 20;
-
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;

@@ -9,6 +9,9 @@
 // allocate without limit.
 constexpr int kMaxBmpSide = 16384;
 constexpr int64_t kMaxBmpPixels = int64_t{1} << 24;
+// Files larger than this are refused before they are read; no picture within the pixel bounds
+// comes near it.
+constexpr int64_t kMaxBmpFileBytes = int64_t{256} << 20;
 
 // Decodes a BMP held in memory into `bitmap`, resized to the picture. Throws FileError whose
 // message names `name` and says in Japanese why the data was refused.

@@ -1,11 +1,11 @@
 #include "presentation/Graphics.h"
 
-#include "platform/BmpFile.h"
+#include "platform/GameFiles.h"
 #include "state/Game.h"
 
-void LoadGraphics(Graphics& gfx, const std::string& path, GlyphSource* glyphs) {
+void LoadGraphics(Graphics& gfx, GameFiles& files, const std::string& path, GlyphSource* glyphs) {
   gfx.Sheet = TBitmap(0, 0, glyphs);
-  LoadBmpFile(path, "gra.bmp", gfx.Sheet);
+  files.LoadBmp(path, "gra.bmp", gfx.Sheet);
   // A sheet smaller than the layout leaves the uncovered parts as a new bitmap holds them.
   for (int i = 0; i < 12; ++i) {
     gfx.Tiles[i] = TBitmap(32, 32, glyphs);

@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 
 class AppServices;
+class GameFiles;
 class MsClock;
 class RandomGenerator;
 struct Graphics;
@@ -105,12 +106,14 @@ struct Game {
   TRect DirFrames[10] = {};  // 1..9: the cells around the player, keypad layout
   std::string AppDir;        // the start-up directory, ending in '/'
 
-  // What the operations draw on and draw from: the window, the pictures, the dice, the clock.
+  // What the operations draw on and draw from: the window, the pictures, the dice, the clock;
+  // the program around them and its files.
   TCanvas* Canvas = nullptr;
   Graphics* Gfx = nullptr;
   RandomGenerator* Rng = nullptr;
   MsClock* Clock = nullptr;
   AppServices* App = nullptr;
+  GameFiles* Files = nullptr;
 };
 
 // The map value under view cell (i, j), ring included: the view follows the player, and the

@@ -14,6 +14,7 @@
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
 #include "records/RecordsCalls.h"
+#include "records/SystemFiles.h"
 #include "state/Game.h"
 #include "support/TestSupport.h"
 
@@ -46,11 +47,12 @@ using Log = std::vector<std::string>;
 
 struct HostFixture : ::testing::Test {
   explicit HostFixture(HostScreen screen = HostScreen::Presented)
-      : host(window, &BlockGlyphs(), rng, clock, backEnd, screen) {}
+      : host(window, &BlockGlyphs(), rng, clock, files, backEnd, screen) {}
   ScratchDir dir;
   TCanvas window{kClientWidth, kClientHeight, Color::ButtonFace, &BlockGlyphs()};
   RandomGenerator rng;
   ManualClock clock;
+  SystemFiles files;
   LoggingBackEnd backEnd{window};
   Host host;
 };

@@ -4,7 +4,7 @@
 
 HeadlessGame::HeadlessGame(GlyphSource& glyphs)
     : Window(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs),
-      host_(Window, Window.Glyphs(), Rng, Clock, *this, HostScreen::Canvas),
+      host_(Window, Window.Glyphs(), Rng, Clock, Files, *this, HostScreen::Canvas),
       Form(host_.Form),
       G(host_.Form.G) {}
 

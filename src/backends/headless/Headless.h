@@ -9,11 +9,13 @@
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
+#include "records/SystemFiles.h"
 
 class GlyphSource;
 
 // The game offscreen: the same form on a kClientWidth x kClientHeight canvas, fed keys, ticks
-// and repaints by the caller, with a clock that moves only by hand. The canvas is the screen,
+// and repaints by the caller, with a clock that moves only by hand and the files of the current
+// directory. The canvas is the screen,
 // read as it stands: its drawn flag is left to the caller. Errors are kept in Errors, as the
 // desktop shows them in a box, each with the screen it stood over in ErrorFrames, and the game
 // goes on.
@@ -39,6 +41,7 @@ class HeadlessGame : public HostBackEnd {
   TCanvas Window;
   ManualClock Clock;
   RandomGenerator Rng;
+  SystemFiles Files;
 
  private:
   Host host_;  // before Form and G, which refer into it

@@ -29,6 +29,7 @@
 #include "platform/FigureIcon.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
+#include "records/SystemFiles.h"
 #include "state/Game.h"
 
 namespace {
@@ -167,7 +168,8 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   canvas_ = &canvas;
   RandomGenerator rng;
   SteadyClock clock;
-  Host host(canvas, &face, rng, clock, *this);
+  SystemFiles files;
+  Host host(canvas, &face, rng, clock, files, *this);
   host_ = &host;
   // The sheet and the ranking load while the face is still being found. Without the face or
   // the sheet the game has nothing to show, so either failing ends it.

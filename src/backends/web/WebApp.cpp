@@ -4,11 +4,12 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "backends/web/WebKeys.h"
 #include "backends/web/WebLibrary.h"
+#include "platform/BmpFile.h"
+#include "records/Records.h"
 #include "state/Game.h"
 
 namespace {
@@ -17,15 +18,18 @@ constexpr const char* kStoreFailed =
     "ランキングをブラウザーに保存できません。"
     "このサイトにデータの保存を許可してください。";
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  uint8_t buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
-  return bytes;
+bool StoreInPage(const uint8_t* bytes, size_t size) {
+  return KyuStoreRecords(bytes, static_cast<int32_t>(size)) != 0;
+}
+
+// The page's copy of the file `name`, at most `limit` bytes of it, into `files`; none where the
+// page could not fetch it.
+void TakePageFile(PageFiles& files, const char* name, int64_t limit) {
+  const int32_t size = KyuFileSize(name);
+  if (size < 0) return;
+  std::string bytes(static_cast<size_t>(size < limit ? size : limit), '\0');
+  KyuFileRead(name, reinterpret_cast<uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+  files.Put(name, std::move(bytes));
 }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* app) {
@@ -39,19 +43,22 @@ void OnTick(void* app) { static_cast<WebApp*>(app)->TimeoutDue(); }
 WebApp::WebApp(const Options& options)
     : options_(options),
       canvas_(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs_),
+      files_(StoreInPage),
       host_(canvas_, &glyphs_, rng_,
-            options.ManualTicks ? static_cast<MsClock&>(manualClock_) : steadyClock_, *this),
+            options.ManualTicks ? static_cast<MsClock&>(manualClock_) : steadyClock_, files_,
+            *this),
       rgba_(size_t(kClientWidth) * kClientHeight * 4) {}
 
 bool WebApp::Start() {
+  // Enough of each to tell a file too large for the game from one it reads.
+  TakePageFile(files_, "gra.bmp", kMaxBmpFileBytes + 1);
+  TakePageFile(files_, "data.dat", kRecordsFileSize + 1);
   // Without its graphics the game has nothing to show, so a failure here ends it.
   if (!host_.Create()) {
     Stop();
     return false;
   }
   if (options_.Seeded) rng_.Seed(options_.Seed);
-  keptRecords_ = ReadWholeFile(host_.Form.G.AppDir + "data.dat");
-  NoteRanking();
   host_.Shown(true);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnKeyDown);
   if (!options_.ManualTicks) {
@@ -64,7 +71,7 @@ bool WebApp::Start() {
 }
 
 void WebApp::HandlerDone() {
-  KeepRecords();
+  if (files_.StoreRefused()) ShowErrorBox(kStoreFailed);
   if (!titleShown_ && host_.Form.G.Scene == Scenes::Title) {
     titleShown_ = true;
     KyuTitleShown();
@@ -151,28 +158,6 @@ void WebApp::Present(const std::vector<TRect>& areas) {
       KyuPresent(rgba_.data(), kClientWidth, kClientHeight, a.Left, top, a.Right - a.Left,
                  bottom - top);
   }
-}
-
-void WebApp::NoteRanking() {
-  const Game& g = host_.Form.G;
-  std::memcpy(rankTimes_, g.RankTimes, sizeof rankTimes_);
-  std::memcpy(rankLevels_, g.RankLevels, sizeof rankLevels_);
-}
-
-// A save changes the ranking in memory first: only then is the file read, and stored in the
-// browser when it differs from what is kept there.
-void WebApp::KeepRecords() {
-  const Game& g = host_.Form.G;
-  if (std::memcmp(rankTimes_, g.RankTimes, sizeof rankTimes_) == 0 &&
-      std::memcmp(rankLevels_, g.RankLevels, sizeof rankLevels_) == 0)
-    return;
-  NoteRanking();
-  std::vector<uint8_t> now = ReadWholeFile(g.AppDir + "data.dat");
-  if (now.empty() || now == keptRecords_) return;
-  // A refusal is reported once for each new ranking, not again at every event after it.
-  const bool stored = KyuStoreRecords(now.data(), static_cast<int32_t>(now.size())) != 0;
-  keptRecords_ = std::move(now);
-  if (!stored) ShowErrorBox(kStoreFailed);
 }
 
 void WebApp::ShowErrorBox(const std::string& message) { KyuShowError(message.c_str()); }

@@ -5,6 +5,7 @@
 
 #include "backends/Host.h"
 #include "backends/web/CanvasGlyphs.h"
+#include "backends/web/PageFiles.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -25,8 +26,8 @@ class WebApp : public HostBackEnd {
   WebApp(const WebApp&) = delete;
   WebApp& operator=(const WebApp&) = delete;
 
-  // Runs FormCreate in the current directory and starts the timer and the keys; false when
-  // the game cannot start.
+  // Takes the files the page has ready, runs FormCreate and starts the timer and the keys;
+  // false when the game cannot start.
   bool Start();
   // A key-down with its KeyboardEvent code and key; true when the browser's own action for
   // the key is to be prevented.
@@ -44,15 +45,11 @@ class WebApp : public HostBackEnd {
   // Opens the page's dialog and returns at once: the page holds the keys and ticks meanwhile.
   void ShowErrorBox(const std::string& message) override;
   void Terminate() override { quit_ = true; }
-  // Keeps the ranking, marks the title's first showing, stops after Terminate, and starts or
-  // stops the timer as ticks come to matter or not.
+  // Reports a ranking the storage refused, marks the title's first showing, stops after
+  // Terminate, and starts or stops the timer as ticks come to matter or not.
   void HandlerDone() override;
 
  private:
-  // Puts a changed ranking file into the browser's storage at once.
-  void KeepRecords();
-  // Takes the ranking in memory as kept.
-  void NoteRanking();
   void ScheduleTick();
   // Ends the program: no more ticks or keys, and the page says so.
   void Stop();
@@ -63,15 +60,13 @@ class WebApp : public HostBackEnd {
   RandomGenerator rng_;
   SteadyClock steadyClock_;
   ManualClock manualClock_;
+  PageFiles files_;
   Host host_;
   std::vector<uint8_t> rgba_;  // the page's canvas as last put, RGBA
   bool repainting_ = false;    // an expose's repaint is running: its present is put whole
-  std::vector<uint8_t> keptRecords_;
   bool quit_ = false;
   bool stopped_ = false;
   bool titleShown_ = false;
   long timeout_ = 0;  // the pending tick's timeout, 0 when none
   double gridStartMs_ = 0;
-  int32_t rankTimes_[kRankCount] = {};
-  int32_t rankLevels_[kRankCount] = {};
 };

@@ -9,6 +9,10 @@ void KyuPresent(const uint8_t* rgba, int32_t width, int32_t height, int32_t x, i
 // Opens the error dialog with `message` (UTF-8); the game waits while it is open.
 void KyuShowError(const char* message);
 int32_t KyuDialogOpen();
+// The size of the page's copy of the file `name`, -1 where the page has none; its first `size`
+// bytes into `bytes`.
+int32_t KyuFileSize(const char* name);
+void KyuFileRead(const char* name, uint8_t* bytes, int32_t size);
 // Keeps the ranking file's bytes in the browser's storage; 0 when the browser refused.
 int32_t KyuStoreRecords(const uint8_t* bytes, int32_t size);
 // Draws `ch` at an em of `em` pixels with its baseline `baseline` below the top of a cell

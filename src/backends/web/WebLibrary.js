@@ -1,5 +1,15 @@
-// The back end's calls into the page: the canvas, the dialog, the storage and the glyphs.
+// The back end's calls into the page: the canvas, the files, the dialog, the storage and the
+// glyphs.
 mergeInto(LibraryManager.library, {
+  KyuFileSize: function(name) {
+    var file = Module.kyuFiles[UTF8ToString(name)];
+    return file ? file.length : -1;
+  },
+
+  KyuFileRead: function(name, bytes, size) {
+    HEAPU8.set(Module.kyuFiles[UTF8ToString(name)].subarray(0, size), bytes);
+  },
+
   KyuPresent: function(rgba, width, height, x, y, w, h) {
     if (!Module.kyuScreen) {
       Module.kyuScreen = document.getElementById('screen').getContext('2d', {alpha: false});

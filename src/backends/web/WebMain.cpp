@@ -1,6 +1,4 @@
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +26,7 @@ EMSCRIPTEN_KEEPALIVE void KyuExpose() {
 }  // extern "C"
 
 // Arguments come from the page's query: --seed=N fixes the generator, --manual-ticks stops the
-// timer. The page has put gra.bmp and data.dat into /kyu, the game's directory.
+// timer. The page holds gra.bmp and data.dat, fetched or taken from its storage.
 int main(int argc, char** argv) {
   WebApp::Options options;
   for (int a = 1; a < argc; ++a) {
@@ -39,10 +37,6 @@ int main(int argc, char** argv) {
       options.ManualTicks = true;
     }
   }
-  // Emscripten starts with a umask of 0777, which leaves a saved ranking unreadable to the
-  // game itself; files get the permissions they get on a Linux desktop.
-  umask(022);
-  if (chdir("/kyu") != 0) return 1;
   App = new WebApp(options);
   App->Start();
   return 0;

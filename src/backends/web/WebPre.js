@@ -1,5 +1,6 @@
-// Runs before the program: puts the sheet and the ranking into the program's directory, the
-// ranking from the browser's storage when a game has kept one there, and loads the face.
+// Runs before the program: holds back its main until the sheet and the ranking are in
+// Module.kyuFiles, the ranking from the browser's storage when a game has kept one there, and
+// the face has loaded.
 // What the page has begun to fetch (Module.kyuEarly) is taken from there.
 Module.kyuRecordsKey = 'kyu/data.dat';
 Module.arguments = (function() {
@@ -71,10 +72,10 @@ Module.preRun = [function() {
   Promise.all([early.sheet || fetchBytes('gra.bmp'),
                stored !== null ? stored : early.records || fetchBytes('data.dat'), loadFace()])
       .then(function(files) {
-        FS.mkdir('/kyu');
         // A file that could not be fetched is left out, so the game reports it as missing.
-        if (files[0]) FS.writeFile('/kyu/gra.bmp', files[0]);
-        if (files[1]) FS.writeFile('/kyu/data.dat', files[1]);
+        Module.kyuFiles = {};
+        if (files[0]) Module.kyuFiles['gra.bmp'] = files[0];
+        if (files[1]) Module.kyuFiles['data.dat'] = files[1];
         removeRunDependency('kyu-files');
       });
 }];
