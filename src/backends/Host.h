@@ -42,8 +42,8 @@ class HostBackEnd {
   virtual void Terminate() = 0;
 
   // Called after each key, tick and repaint, once any box is dismissed and the drawing is
-  // presented: the back end's own follow-up (a repaint held back by a box, keeping the ranking,
-  // ending after Terminate). Not called after Create.
+  // presented: the back end's own follow-up (a repaint held back by a box, a ranking its
+  // storage refused, ending after Terminate). Not called after Create.
   virtual void HandlerDone() {}
 };
 

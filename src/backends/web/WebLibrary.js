@@ -3,7 +3,8 @@
 mergeInto(LibraryManager.library, {
   KyuFileSize: function(name) {
     var file = Module.kyuFiles[UTF8ToString(name)];
-    return file ? file.length : -1;
+    // Beyond what the size can hold, the file is far past any the game reads whole.
+    return file ? Math.min(file.length, 0x7fffffff) : -1;
   },
 
   KyuFileRead: function(name, bytes, size) {
