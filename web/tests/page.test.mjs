@@ -134,17 +134,29 @@ test('at a whole scale each game pixel is a square of whole device pixels on the
   }
 });
 
-// The hint waits for the page's face instead of being set in a system face first, and is laid
-// out before the title shows, so the canvas does not move under the title; without the face it
-// shows all the same.
-test('the hint is set in the page\'s face before the title, and shows without it', async (t) => {
+// The hint waits for the page's face instead of being set in a system face first, and for the
+// title's first frame, which its layout would hold back; its place is kept meanwhile, so the
+// canvas does not move under the title when it comes. Without the face it shows all the same.
+test('the hint is set in the page\'s face after the title, in the place kept for it, and shows without it', async (t) => {
   await t.test('with the face', async (t2) => {
     const {page, url, problems} = await session(t2);
+    // Where the canvas stands as the title is first shown and as the hint is laid out.
+    await page.addInitScript(() => {
+      window.kyuCanvasAt = {};
+      const mark = performance.mark.bind(performance);
+      performance.mark = (name, ...rest) => {
+        const at = document.getElementById('screen')?.getBoundingClientRect().toJSON();
+        window.kyuCanvasAt[name] = at && {left: at.left, top: at.top, width: at.width};
+        return mark(name, ...rest);
+      };
+    });
     await page.goto(url);
     await waitForCanvas(page, 'the title', titleWithLevel(5));
+    await page.waitForFunction(() => performance.getEntriesByName('kyu-hint').length > 0);
     const seen = await page.evaluate(() => ({
       hint: performance.getEntriesByName('kyu-hint')[0]?.startTime,
       title: performance.getEntriesByName('kyu-title')[0]?.startTime,
+      canvasAt: window.kyuCanvasAt,
       text: getComputedStyle(document.querySelector('#hint p')).fontFamily,
       keys: getComputedStyle(document.querySelector('#hint kbd')).fontFamily,
       face: [...document.fonts].find((f) => f.family === 'KyuGothic')?.status,
@@ -171,8 +183,9 @@ test('the hint is set in the page\'s face before the title, and shows without it
         return middle(40, 52) - middle(14, 24);
       })(),
     }));
-    assert.ok(seen.hint !== undefined && seen.hint <= seen.title,
-              `hint laid out at ${seen.hint} ms, title at ${seen.title} ms`);
+    assert.ok(seen.hint > seen.title, `hint laid out at ${seen.hint} ms, title at ${seen.title} ms`);
+    assert.deepEqual(seen.canvasAt['kyu-hint'], seen.canvasAt['kyu-title'],
+                     'the canvas where it stood under the title');
     assert.match(seen.text, /^KyuGothic,/);
     assert.match(seen.keys, /^KyuGothic,/, 'the keys in the page\'s face too');
     assert.ok(seen.lean > 6, `the face draws \\ as a backslash, not as ¥ (lean ${seen.lean})`);
