@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TBitmap;
@@ -15,9 +16,14 @@ class GameFiles {
   virtual std::string CurrentDir() = 0;
   // Decodes the BMP file at `path` into `bitmap`; `name` is how the messages call it.
   virtual void LoadBmp(const std::string& path, const std::string& name, TBitmap& bitmap) = 0;
-  // The ranking file at `path` into the arrays, and the arrays into it (records/Records.h).
+  // The ranking file at `path` into the arrays, read at start-up.
   virtual void LoadRecords(const std::string& path, int32_t (&times)[20],
                            int32_t (&levels)[20]) = 0;
-  virtual void SaveRecords(const std::string& path, const int32_t (&times)[20],
-                           const int32_t (&levels)[20]) = 0;
+  // A goal's save, which keeps every other copy's goals: the arrays first take the ranking the
+  // file holds now where it can be read whole, `enter` (told whether they did) puts the run in,
+  // and the arrays are written. `enter` runs before any failure is thrown. What stood in the
+  // file's place but could not be read is kept under another name, which is returned (else "").
+  virtual std::string SaveRecords(const std::string& path, int32_t (&times)[20],
+                                  int32_t (&levels)[20],
+                                  const std::function<void(bool reloaded)>& enter) = 0;
 };

@@ -2,11 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <ctime>
 #include <optional>
 
 #include "platform/FileError.h"
@@ -19,10 +25,21 @@ RecordsCalls RecordsSystem = {
     ::fsync,
     ::close,
     ::rename,
+    [](const char* from, const char* to) {
+      const int r = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+      if (r == 0 || (errno != EINVAL && errno != ENOSYS)) return r;
+      // A file system that cannot refuse by itself: looked at first, which only a copy racing
+      // for the same name within the same second could get wrong.
+      struct stat st;
+      if (::lstat(to, &st) == 0) return errno = EEXIST, -1;
+      return ::rename(from, to);
+    },
     [](char* pattern) { return ::mkostemp(pattern, O_CLOEXEC); },
     ::fchmod,
     ::fstat,
     ::stat,
+    ::lstat,
+    ::readlink,
     ::unlink,
     ::flock,
     ::opendir,
@@ -46,6 +63,7 @@ ErrorReason ReasonOf(int err) {
     case EINVAL: return ErrorReason::InvalidName;
     case EROFS:
     case EISDIR: return ErrorReason::Denied;
+    case ELOOP: return ErrorReason::LinkLoop;
     case ENOSPC:
     case EDQUOT: return ErrorReason::DiskFull;
     default: return SystemReason(err);
@@ -93,40 +111,82 @@ void SyncDirectory(const std::string& dir) {
 }
 
 // The name of a save's new file before it replaces the old one: the ranking's name, this
-// suffix, then six characters that make it unique.
+// suffix, the saving process's id, a dash, then six characters that make it unique.
 constexpr const char* kSavingSuffix = ".saving-";
+// How old a save's new file must be before any copy may take it for a killed save's.
+constexpr int kStaleSaveSeconds = 60;
 
-// Removes what a save killed before its rename left in the directory; only names of exactly
-// the form SaveRecords makes are touched.
-void RemoveKilledSaves(const std::string& dir, const std::string& path) {
-  const std::string prefix = path.substr(path.rfind('/') + 1) + kSavingSuffix;
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A new file left by a save that can no longer be writing it: its process is gone, or it is
+// older than any save takes (the only test for names without a process id, of older versions).
+bool KilledSave(const std::string& dir, const std::string& name, size_t prefix) {
+  const std::string rest = name.substr(prefix);
+  const size_t dash = rest.find('-');
+  if (dash != std::string::npos && dash > 0 && dash < 10 && rest.size() == dash + 7 &&
+      rest.find_first_not_of("0123456789") == dash) {
+    const long pid = std::strtol(rest.c_str(), nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      return true;
+  }
+  struct stat st;
+  if (RecordsSystem.Stat((dir + "/" + name).c_str(), &st) != 0) return false;
+  return std::time(nullptr) - st.st_mtime > kStaleSaveSeconds;
+}
+
+// Removes what saves killed before their rename left in `dir`; only names of the form
+// SaveRecords makes are touched, and only those no live save can be writing.
+void RemoveKilledSaves(const std::string& dir, const std::string& name) {
+  const std::string prefix = name + kSavingSuffix;
   DIR* d = RecordsSystem.OpenDir(dir.c_str());
   if (d == nullptr) return;
   while (const dirent* e = RecordsSystem.ReadDir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string entry = e->d_name;
+    if (entry.size() < prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!KilledSave(dir, entry, prefix.size())) continue;
     const int fd = RecordsSystem.DirFd(d);
-    if (fd >= 0) RecordsSystem.UnlinkAt(fd, name.c_str(), 0);
+    if (fd >= 0) RecordsSystem.UnlinkAt(fd, entry.c_str(), 0);
   }
   RecordsSystem.CloseDir(d);
 }
 
+// Sleeps through `wait`, or plainly where there is none; false when the save is to stop waiting.
+bool Pause(const SaveWait& wait, int ms) {
+  if (wait) return wait(ms);
+  const timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  ::nanosleep(&t, nullptr);
+  return true;
+}
+
 // The lock beside the ranking that keeps saves of several copies of the game one at a time;
-// the file stays, so every copy locks the same one. Held until the object goes.
+// the file stays, so every copy locks the same one, and only its owner may open it. Another
+// copy's lock is waited for at most kSaveLockWaitMs: a lock held for longer (a hung copy,
+// another user's process) must not keep the run from being saved. Held until the object goes.
 class SaveLock {
  public:
-  explicit SaveLock(const std::string& path) {
+  SaveLock(const std::string& path, const SaveWait& wait) {
     fd_ = RecordsSystem.Open((path + ".lock").c_str(),
                              O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                             0644);
+                             0600);
     if (fd_ < 0) return;
     struct stat st;
-    int locked = -1;
+    bool locked = false;
     if (RecordsSystem.Fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-      while ((locked = RecordsSystem.Flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+      using Clock = std::chrono::steady_clock;
+      const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kSaveLockWaitMs);
+      for (;;) {
+        if (RecordsSystem.Flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+          locked = true;
+          break;
+        }
+        if (errno == EINTR) continue;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (errno != EWOULDBLOCK || left <= 0) break;
+        if (!Pause(wait, static_cast<int>(std::min<long long>(left, kLockTryMs)))) break;
       }
     }
-    if (locked != 0) {
+    if (!locked) {
       RecordsSystem.Close(fd_);
       fd_ = -1;
     }
@@ -136,11 +196,56 @@ class SaveLock {
   }
   SaveLock(const SaveLock&) = delete;
   SaveLock& operator=(const SaveLock&) = delete;
-  bool Held() const { return fd_ >= 0; }
 
  private:
+  static constexpr long long kLockTryMs = 20;
   int fd_ = -1;
 };
+
+// The path a name finally stands for, its symbolic links followed; a link whose target is
+// missing gives that target. Empty where the links go round or cannot be read.
+std::string FinalTarget(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st;
+    if (RecordsSystem.Lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    char to[PATH_MAX];
+    const ssize_t n = RecordsSystem.ReadLink(p.c_str(), to, sizeof to);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof to) return {};
+    p = to[0] == '/' ? std::string(to, static_cast<size_t>(n))
+                     : DirectoryOf(p) + "/" + std::string(to, static_cast<size_t>(n));
+  }
+  return {};
+}
+
+// What a save finds in the ranking's place when it reads the file again.
+enum class Found { Whole, Missing, Unreadable };
+
+// Failures of this process rather than of the file: another try may read it, so a save
+// neither replaces nor moves what it could not read for them.
+bool OfThisProcess(const FileError& e) {
+  return e.ErrorCode == EMFILE || e.ErrorCode == ENFILE || e.ErrorCode == ENOMEM ||
+         e.ErrorCode == EINTR;
+}
+
+// Keeps what stands at `path` under a new name beside it that says it could not be read; the
+// new name, or a FileError when it cannot be moved (the save must then not go on).
+std::string KeepUnreadable(const std::string& path) {
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = path + ".unreadable-" + stamp;
+  for (int n = 1; n < 100; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    if (RecordsSystem.RenameNoReplace(path.c_str(), name.c_str()) == 0) return name;
+    if (errno != EEXIST) break;
+  }
+  const int err = errno;
+  throw FileError(ReasonOf(err), err, {},
+                  path + " を読めないため、上書きせずにそのまま残しました。");
+}
 
 }  // namespace
 
@@ -211,13 +316,50 @@ void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels
   if (!whole) throw FileError(ErrorReason::PastEnd);
 }
 
-void SaveRecords(const std::string& path, const int32_t (&times)[20], const int32_t (&levels)[20]) {
-  const std::array<uint8_t, kRecordsFileSize> bytes = EncodeRecords(times, levels);
-  // Under the lock no other copy is saving, so every new file left is a killed save's. Without
-  // it (a read-only folder) the save goes on as alone, with no clean-up and its own messages.
-  const SaveLock lock(path);
-  if (lock.Held()) RemoveKilledSaves(DirectoryOf(path), path);
-  std::string temp = path + kSavingSuffix + "XXXXXX";
+std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20],
+                        const std::function<void(bool reloaded)>& enter, const SaveWait& wait) {
+  const SaveLock lock(path, wait);
+  // Another copy's goals since this one read the file are in it, and nothing is replaced that
+  // was not read first.
+  int32_t fileTimes[20], fileLevels[20];
+  Found found = Found::Whole;
+  std::optional<FileError> unread;
+  try {
+    LoadRecords(path, fileTimes, fileLevels);
+  } catch (const FileError& e) {
+    found = e.Reason == ErrorReason::NotFound ? Found::Missing : Found::Unreadable;
+    if (found == Found::Unreadable) unread = e;
+  }
+  if (enter) {
+    if (found == Found::Whole) {
+      std::copy(fileTimes, fileTimes + 20, times);
+      std::copy(fileLevels, fileLevels + 20, levels);
+    }
+    enter(found == Found::Whole);
+  }
+  if (unread && OfThisProcess(*unread)) throw *unread;
+
+  // What could not be read is kept under another name and the new file takes its place; a
+  // link is followed to the file it names, which the new file replaces.
+  struct stat st;
+  const bool keep = found == Found::Unreadable && RecordsSystem.Lstat(path.c_str(), &st) == 0;
+  std::string target = keep ? path : FinalTarget(path);
+  if (target.empty()) target = path;
+  const std::string dir = DirectoryOf(target);
+  // The old file's permissions go to the new one; one that no one may write is the player's
+  // word that it stays as it is.
+  mode_t mode = NewFileMode();
+  if (!keep && RecordsSystem.Stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    mode = st.st_mode & 07777;
+    if ((mode & 0222) == 0)
+      throw FileError(ErrorReason::Denied, EACCES, {},
+                      target +
+                          " は書き込みが禁止されています。記録を残すには書き込みを許可して"
+                          "ください。");
+  }
+  RemoveKilledSaves(dir, NameOf(target));
+  std::string temp =
+      target + kSavingSuffix + std::to_string(static_cast<long>(::getpid())) + "-XXXXXX";
   int fd = RecordsSystem.MakeTemp(temp.data());
   if (fd < 0) Fail(errno);
   // Until the rename, any failure drops the new file and leaves the old one as it was.
@@ -226,7 +368,8 @@ void SaveRecords(const std::string& path, const int32_t (&times)[20], const int3
     RecordsSystem.Unlink(temp.c_str());
     throw FileError(reason.value_or(ReasonOf(err)), err);
   };
-  if (RecordsSystem.Fchmod(fd, NewFileMode()) != 0) abandon(errno);
+  if (RecordsSystem.Fchmod(fd, mode) != 0) abandon(errno);
+  const std::array<uint8_t, kRecordsFileSize> bytes = EncodeRecords(times, levels);
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = RecordsSystem.Write(fd, bytes.data() + done, bytes.size() - done);
@@ -240,6 +383,24 @@ void SaveRecords(const std::string& path, const int32_t (&times)[20], const int3
   fd = -1;
   // Linux releases the descriptor even when close is interrupted, and the data is synced.
   if (closed != 0 && errno != EINTR) abandon(errno);
-  if (RecordsSystem.Rename(temp.c_str(), path.c_str()) != 0) abandon(errno);
-  SyncDirectory(DirectoryOf(path));
+  std::string kept;
+  if (keep) {
+    try {
+      kept = KeepUnreadable(path);
+    } catch (const FileError&) {
+      RecordsSystem.Unlink(temp.c_str());
+      throw;
+    }
+  }
+  if (RecordsSystem.Rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    // The unreadable file goes back to its place rather than leave the ranking missing.
+    if (keep && RecordsSystem.RenameNoReplace(kept.c_str(), path.c_str()) == 0) kept.clear();
+    RecordsSystem.Unlink(temp.c_str());
+    throw FileError(ReasonOf(err), err, {},
+                    kept.empty() ? std::string()
+                                 : "読めなかった記録のファイルは " + kept + " として残しました。");
+  }
+  SyncDirectory(dir);
+  return kept;
 }

@@ -12,10 +12,13 @@ struct RecordsCalls {
   int (*Fsync)(int fd);
   int (*Close)(int fd);
   int (*Rename)(const char* from, const char* to);
+  int (*RenameNoReplace)(const char* from, const char* to);  // EEXIST where `to` is taken
   int (*MakeTemp)(char* pattern);  // a new file named by replacing the pattern's XXXXXX
   int (*Fchmod)(int fd, mode_t mode);
   int (*Fstat)(int fd, struct stat* st);
   int (*Stat)(const char* path, struct stat* st);
+  int (*Lstat)(const char* path, struct stat* st);
+  ssize_t (*ReadLink)(const char* path, char* buf, size_t size);
   int (*Unlink)(const char* path);
   int (*Flock)(int fd, int operation);
   DIR* (*OpenDir)(const char* path);

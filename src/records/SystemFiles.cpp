@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "platform/BmpFile.h"
+#include "platform/FileError.h"
 #include "records/Records.h"
 
 std::string SystemFiles::CurrentDir() {
@@ -19,10 +20,20 @@ void SystemFiles::LoadBmp(const std::string& path, const std::string& name, TBit
 
 void SystemFiles::LoadRecords(const std::string& path, int32_t (&times)[20],
                               int32_t (&levels)[20]) {
-  ::LoadRecords(path, times, levels);
+  try {
+    ::LoadRecords(path, times, levels);
+  } catch (const FileError& e) {
+    // A missing ranking is made by the first goal; any other stays, and the player is told.
+    if (e.Reason == ErrorReason::NotFound) throw;
+    throw FileError(e.Reason, e.ErrorCode, e.File,
+                    path +
+                        " を読めません。記録を保存するとき、このファイルは消さずに別の名前で"
+                        "残します。");
+  }
 }
 
-void SystemFiles::SaveRecords(const std::string& path, const int32_t (&times)[20],
-                              const int32_t (&levels)[20]) {
-  ::SaveRecords(path, times, levels);
+std::string SystemFiles::SaveRecords(const std::string& path, int32_t (&times)[20],
+                                     int32_t (&levels)[20],
+                                     const std::function<void(bool reloaded)>& enter) {
+  return ::SaveRecords(path, times, levels, enter, wait_);
 }

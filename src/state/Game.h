@@ -102,6 +102,11 @@ struct Game {
 
   int32_t RankTimes[kRankCount] = {};
   int32_t RankLevels[kRankCount] = {};  // negative: an empty entry
+  // This copy's goals that no save has put into the file yet (their save failed), entered
+  // again into the ranking that the next save finds there.
+  int32_t UnsavedTimes[kRankCount] = {};
+  int32_t UnsavedLevels[kRankCount] = {};
+  int32_t UnsavedCount = 0;
 
   TRect DirFrames[10] = {};  // 1..9: the cells around the player, keypad layout
   std::string AppDir;        // the start-up directory, ending in '/'

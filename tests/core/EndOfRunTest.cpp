@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "core/EndOfRun.h"
 #include "presentation/Techniques.h"
 #include "records/Records.h"
+#include "records/RecordsCalls.h"
 
 namespace {
 
@@ -311,16 +314,54 @@ TEST(WholeRun, GoalShowsTimeAndPlaceSavesAndRanksAfter150Ticks) {
   }
 }
 
+namespace {
+
+// The system's rename refused for as long as the object lives: every save fails before the
+// new file takes the old one's place.
+class RenameRefused {
+ public:
+  RenameRefused() : saved_(RecordsSystem) {
+    RecordsSystem.Rename = [](const char*, const char*) { return errno = EACCES, -1; };
+  }
+  ~RenameRefused() { RecordsSystem = saved_; }
+
+ private:
+  RecordsCalls saved_;
+};
+
+// The file's ranking as entries.
+std::vector<Entry> InFile(const std::string& path) {
+  int32_t times[kRankCount], levels[kRankCount];
+  LoadRecords(path, times, levels);
+  std::vector<Entry> r;
+  for (int n = 0; n < kRankCount; ++n) r.push_back({levels[n], times[n]});
+  return r;
+}
+
+void WriteRanking(const std::string& path, const std::vector<Entry>& r) {
+  int32_t times[kRankCount], levels[kRankCount];
+  for (int n = 0; n < kRankCount; ++n) {
+    times[n] = r[n].time;
+    levels[n] = r[n].level;
+  }
+  const auto bytes = EncodeRecords(times, levels);
+  WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
 TEST(WholeRun, FailedSaveKeepsTheRunInMemoryAndWaitsOnTheGoalScreen) {
   GoalRun run(RankingOf({{10, 5000}, {5, 10000}, {5, 200000}}));
   HeadlessGame& h = run.h;
   Game& g = h.G;
-  // A directory in the file's place: the new file cannot be renamed over it.
-  ASSERT_EQ(unlink(run.dir.File("data.dat").c_str()), 0);
-  ASSERT_EQ(mkdir(run.dir.File("data.dat").c_str(), 0755), 0);
-  run.Finish();
+  {
+    RenameRefused refused;
+    run.Finish();
+  }
   ASSERT_EQ(h.Errors.size(), 1u);
-  EXPECT_EQ(h.Errors[0], "ファイルへのアクセスが拒否されました");
+  EXPECT_EQ(h.Errors[0],
+            "ファイルへのアクセスが拒否されました\n"
+            "この記録は保存されていません。次のゴールでもう一度保存します。");
   EXPECT_EQ(g.Scene, Scenes::Ranking);
   EXPECT_EQ(g.LastRank, 3);
   EXPECT_EQ(g.RankLevels[2], 5);
@@ -340,4 +381,67 @@ TEST(WholeRun, FailedSaveKeepsTheRunInMemoryAndWaitsOnTheGoalScreen) {
   h.Tick();
   EXPECT_EQ(g.Scene, Scenes::Title);
   EXPECT_EQ(h.Errors.size(), 1u);
+}
+
+// Every goal reaches the file: those another copy of the game saved while this one ran, and
+// this copy's own whose save failed, which the next goal's save writes too.
+TEST(WholeRun, AGoalKeepsOtherCopiesGoalsAndRunsWhoseSaveFailed) {
+  GoalRun run(RankingOf({{5, 10000}}));
+  HeadlessGame& h = run.h;
+  Game& g = h.G;
+  const std::string path = run.dir.File("data.dat");
+  // Another copy's goal, saved after this one read the file.
+  WriteRanking(path, RankingOf({{10, 100}, {5, 10000}}));
+  {
+    RenameRefused refused;
+    run.Finish();
+  }
+  ASSERT_EQ(h.Errors.size(), 1u);
+  EXPECT_EQ(g.LastRank, 3) << "the place among the goals in the file";
+  EXPECT_TRUE(Taken(g) == RankingOf({{10, 100}, {5, 10000}, {5, 123459}}));
+  EXPECT_TRUE(InFile(path) == RankingOf({{10, 100}, {5, 10000}}));
+
+  // Yet another copy's goal, then this copy's next goal: all four runs are written.
+  WriteRanking(path, RankingOf({{10, 100}, {7, 50}, {5, 10000}}));
+  g.Level = 5;
+  g.StartMs = g.Clock->NowMs() - 50000;
+  ReachGoal(g);
+  EXPECT_EQ(h.Errors.size(), 1u);
+  EXPECT_EQ(g.Scene, Scenes::GoalWait);
+  EXPECT_EQ(g.LastRank, 3);
+  const auto all = RankingOf({{10, 100}, {7, 50}, {5, 5000}, {5, 10000}, {5, 123459}});
+  EXPECT_TRUE(Taken(g) == all);
+  EXPECT_TRUE(InFile(path) == all);
+  EXPECT_EQ(g.UnsavedCount, 0);
+
+  // A run that takes no place is not kept for later.
+  WriteRanking(path, std::vector<Entry>(kRankCount, Entry{9, 1}));
+  ReachGoal(g);
+  EXPECT_EQ(g.LastRank, 21);
+  EXPECT_EQ(g.UnsavedCount, 0);
+  EXPECT_TRUE(InFile(path) == std::vector<Entry>(kRankCount, Entry{9, 1}));
+}
+
+// What stands in the ranking's place but cannot be read is kept under a name that says so, and
+// the box tells where; the goal is saved in a new file.
+TEST(WholeRun, AnUnreadableRankingIsKeptAsideAndTheBoxNamesIt) {
+  GoalRun run(RankingOf({{5, 10000}}));
+  HeadlessGame& h = run.h;
+  Game& g = h.G;
+  const std::string path = run.dir.File("data.dat");
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  WriteFileBytes(path + "/inside", "a player's file");
+  run.Finish();
+  EXPECT_EQ(g.Scene, Scenes::GoalWait);
+  EXPECT_EQ(g.LastRank, 2) << "the ranking read at start-up";
+  EXPECT_TRUE(InFile(path) == RankingOf({{5, 10000}, {5, 123459}}));
+  std::string kept;
+  for (const auto& e : std::filesystem::directory_iterator(run.dir.Path))
+    if (e.path().filename().string().starts_with("data.dat.unreadable-")) kept = e.path().string();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(ReadFileBytes(kept + "/inside"), "a player's file");
+  ASSERT_EQ(h.Errors.size(), 1u);
+  EXPECT_EQ(h.Errors[0], "読めなかった記録のファイルを " + kept +
+                             " として残し、記録を新しい data.dat に保存しました。");
 }

@@ -248,7 +248,13 @@ TEST(RankingAtStartUp, UnreadableFilesAreReportedAndTheGameStarts) {
       std::remove(dir.File("data.dat").c_str());
     HeadlessGame h{ScreenFace()};
     h.Create(7);
-    EXPECT_EQ(h.Errors, std::vector<std::string>{c.Message});
+    // The fixed text alone for a missing file, which the first goal makes; else a line after it
+    // names the file and tells that it will not be lost.
+    ASSERT_EQ(h.Errors.size(), 1u);
+    EXPECT_EQ(h.Errors[0], c.Present ? c.Message + "\n" + dir.File("data.dat") +
+                                           " を読めません。記録を保存するとき、このファイルは消さ"
+                                           "ずに別の名前で残します。"
+                                     : c.Message);
     EXPECT_EQ(h.G.Level, 5);
     EXPECT_EQ(h.G.RankTimes[0], c.Time0);
     EXPECT_EQ(h.G.RankTimes[1], c.Present ? 7 : 0);

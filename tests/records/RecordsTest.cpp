@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,13 +107,32 @@ Outcome Load(const std::string& path, Ranking& r) {
   return kOk;
 }
 
-Outcome Save(const std::string& path, const Ranking& r) {
+Outcome Save(const std::string& path, Ranking r) {
   try {
     SaveRecords(path, r.Times, r.Levels);
   } catch (const FileError& e) {
     return e.Reason;
   }
   return kOk;
+}
+
+// The path SaveRecords kept an unreadable file under, or why it failed.
+struct Saved {
+  Outcome Reason;
+  std::string Kept;
+};
+Saved SaveKeeping(const std::string& path, Ranking r) {
+  try {
+    return {kOk, SaveRecords(path, r.Times, r.Levels)};
+  } catch (const FileError& e) {
+    return {e.Reason, {}};
+  }
+}
+
+// The kind of what stands at `path`, links not followed.
+mode_t KindAt(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
 std::vector<std::string> Entries(const std::string& dir) {
@@ -152,14 +172,56 @@ TEST(RecordsFile, SaveThenLoadGivesTheSameRanking) {
 }
 
 TEST(RecordsFile, SavedFileHasTheUsualPermissions) {
-  ScratchDir dir;
   for (auto [mask, mode] : {std::pair{022, 0644}, {077, 0600}, {0, 0644}}) {
+    ScratchDir dir;
     const mode_t old = umask(static_cast<mode_t>(mask));
     ASSERT_EQ(Save(dir.File("data.dat"), Sample(1)), kOk);
     umask(old);
     struct stat st;
     ASSERT_EQ(stat(dir.File("data.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode)) << "umask " << mask;
+  }
+}
+
+// A save keeps the old file's permissions; a ranking that no one may write to is the player's
+// to keep as it is, and the save is refused.
+TEST(RecordsFile, SaveKeepsThePermissionsAndRefusesAWriteProtectedRanking) {
+  for (mode_t mode : {0600, 0640, 0664, 0200}) {
+    ScratchDir dir;
+    const std::string path = dir.File("data.dat");
+    WriteFileBytes(path, FileBytes(Sample(1)));
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    const mode_t old = umask(0);
+    // 0200 cannot be read by anyone but root: kept aside where it is not.
+    const Outcome saved = Save(path, Sample(2));
+    umask(old);
+    EXPECT_EQ(saved, kOk) << std::oct << mode;
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, geteuid() == 0 || mode != 0200 ? mode : 0644) << std::oct << mode;
+    EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(2)));
+  }
+  for (mode_t mode : {0444, 0400, 0}) {
+    ScratchDir dir;
+    const std::string path = dir.File("data.dat");
+    WriteFileBytes(path, FileBytes(Sample(1)));
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    if (mode == 0 && geteuid() != 0) continue;  // unreadable: kept aside, not refused
+    Ranking r = Sample(2);
+    try {
+      SaveRecords(path, r.Times, r.Levels);
+      ADD_FAILURE() << "a write-protected ranking was replaced, mode " << std::oct << mode;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Reason, ErrorReason::Denied);
+      EXPECT_EQ(std::string(e.what()), "ファイルへのアクセスが拒否されました\n" + path +
+                                           " は書き込みが禁止されています。記録を残すには書き込み"
+                                           "を許可してください。");
+    }
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(1)));
+    EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.lock"}));
   }
 }
 
@@ -232,7 +294,7 @@ TEST(RecordsFile, LoadRefusals) {
          std::filesystem::create_symlink("data.dat", d.File("data.dat"));
          return d.File("data.dat");
        },
-       kIo},
+       ErrorReason::LinkLoop},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -259,12 +321,6 @@ TEST(RecordsFile, SaveRefusalsKeepTheOldFile) {
   ScratchDir dir;
   EXPECT_EQ(Save(dir.File("gone/data.dat"), Sample(1)), kInvalidName);
   EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
-
-  std::filesystem::create_directory(dir.File("data.dat"));
-  EXPECT_EQ(Save(dir.File("data.dat"), Sample(1)), kDenied);
-  EXPECT_TRUE(std::filesystem::is_directory(dir.File("data.dat")));
-  EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.lock"}))
-      << "a new file stayed";
 }
 
 // The descriptor limit lowered so that the next open is refused by the system.
@@ -404,6 +460,33 @@ TEST(RecordsFile, AccessRefusedByPermissions) {
   EXPECT_EQ(save, Name(kDenied));
   EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(1)));
   EXPECT_EQ(Entries(dir.Path), std::vector<std::string>{"data.dat"});
+}
+
+// Another user's private ranking in the player's own folder (root's, mode 0600): the player's
+// save cannot read it, so it is kept aside whole, and the player's new ranking takes its place.
+TEST(RecordsFile, AnotherUsersPrivateRankingIsKeptAside) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ScratchDir dir;
+  const std::string path = dir.File("data.dat");
+  WriteFileBytes(path, FileBytes(Sample(1)));
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(chown(dir.Path.c_str(), 65534, 65534), 0);
+  const std::string result = AsUnprivileged([&] {
+    Ranking r;
+    const std::string loaded = Name(Load(path, r));
+    const Saved saved = SaveKeeping(path, Sample(2));
+    return loaded + "|" + Name(saved.Reason) + "|" + saved.Kept;
+  });
+  if (result == "cannot drop privileges") GTEST_SKIP() << result;
+  const std::string prefix = Name(kDenied) + "|ok|";
+  ASSERT_TRUE(result.starts_with(prefix)) << result;
+  const std::string kept = result.substr(prefix.size());
+  EXPECT_TRUE(kept.starts_with(path + ".unreadable-")) << kept;
+  EXPECT_EQ(ReadFileBytes(kept), FileBytes(Sample(1)));
+  EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(2)));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
 }
 
 // Swaps system calls for the life of the object; the real ones come back afterwards.
@@ -560,6 +643,13 @@ struct CallScript {
       return Fails("fstat " + Of(fd)) ? -1 : ::fstat(fd, st);
     };
     s.Stat = [](const char* p, struct stat* st) { return Fails("stat") ? -1 : ::stat(p, st); };
+    s.Lstat = [](const char* p, struct stat* st) { return Fails("lstat") ? -1 : ::lstat(p, st); };
+    s.ReadLink = [](const char* p, char* b, size_t n) -> ssize_t {
+      return Fails("readlink") ? -1 : ::readlink(p, b, n);
+    };
+    s.RenameNoReplace = [](const char* a, const char* b) {
+      return Fails("rename aside") ? -1 : ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE);
+    };
     s.Unlink = [](const char* p) { return Fails("unlink") ? -1 : ::unlink(p); };
     s.Flock = [](int fd, int op) { return Fails("flock") ? -1 : ::flock(fd, op); };
     s.OpenDir = [](const char* p) { return Fails("opendir") ? nullptr : ::opendir(p); };
@@ -576,24 +666,38 @@ struct CallScript {
   }
 };
 
+// The pid of a process that has ended, for the name of a killed save's file.
+long GonePid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
 // Each call of a save failing in turn, in a folder that holds the ranking, its lock and a
-// killed save's file: the steps before the new file are best effort and the save succeeds;
-// after it, the reason is reported, the old file stays whole until the rename, and no new
-// file is left.
+// killed save's file: the steps before the new file are best effort and the save succeeds (a
+// ranking that cannot be read again is kept aside); after it, the reason is reported, the old
+// file stays whole until the rename, and no new file is left.
 TEST(RecordsFile, EachCallOfASaveFailingInTurn) {
-  const std::string killed = "data.dat.saving-AbC123";
+  const std::string killed = "data.dat.saving-" + std::to_string(GonePid()) + "-AbC123";
   enum Left { Cleaned, KilledStays, Either };
   struct Step {
     int Err;
     Outcome Reason;
     bool Replaced;  // the old file has already given way to the new one
     Left Killed;
+    bool Aside = false;  // the old file is kept under another name
   };
   const std::map<std::string, Step> steps = {
-      {"open lock", {EACCES, kOk, true, KilledStays}},
-      {"fstat lock", {EIO, kOk, true, KilledStays}},
-      {"flock", {ENOLCK, kOk, true, KilledStays}},
-      {"close lock", {EIO, kOk, true, Cleaned}},
+      {"open lock", {EACCES, kOk, true, Cleaned}},
+      {"fstat lock", {EIO, kOk, true, Cleaned}},
+      {"flock", {ENOLCK, kOk, true, Cleaned}},
+      {"open", {EACCES, kOk, true, Cleaned, true}},
+      {"fstat file", {EIO, kOk, true, Cleaned, true}},
+      {"read", {EIO, kOk, true, Cleaned, true}},
+      {"close file", {EIO, kOk, true, Cleaned, true}},
+      {"lstat", {EIO, kOk, true, Cleaned}},
+      {"stat", {EIO, kOk, true, Cleaned}},
       {"opendir", {EMFILE, kOk, true, KilledStays}},
       {"readdir", {EIO, kOk, true, Either}},  // the killed file may come before the failure
       {"dirfd", {EINVAL, kOk, true, KilledStays}},
@@ -608,6 +712,7 @@ TEST(RecordsFile, EachCallOfASaveFailingInTurn) {
       {"open folder", {EMFILE, kTooMany, true, Cleaned}},
       {"fsync folder", {EIO, kIo, true, Cleaned}},
       {"close folder", {EROFS, kDenied, true, Cleaned}},
+      {"close lock", {EIO, kOk, true, Cleaned}},
   };
   auto prepare = [&](const ScratchDir& dir) {
     WriteFileBytes(dir.File("data.dat"), FileBytes(Sample(1)));
@@ -630,9 +735,11 @@ TEST(RecordsFile, EachCallOfASaveFailingInTurn) {
   std::copy_if(calls.begin(), calls.end(), std::back_inserter(inOrder),
                [](const std::string& c) { return c != "readdir"; });
   EXPECT_EQ(inOrder, (std::vector<std::string>{
-                         "open lock", "fstat lock", "flock", "opendir", "dirfd", "unlinkat",
-                         "closedir", "mkstemp", "fchmod", "write", "fsync temp", "close temp",
-                         "rename", "open folder", "fsync folder", "close folder", "close lock"}));
+                         "open lock",    "fstat lock",   "flock",      "open",    "fstat file",
+                         "read",         "close file",   "lstat",      "stat",    "opendir",
+                         "dirfd",        "unlinkat",     "closedir",   "mkstemp", "fchmod",
+                         "write",        "fsync temp",   "close temp", "rename",  "open folder",
+                         "fsync folder", "close folder", "close lock"}));
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "readdir"), 6) << "five entries and the end";
 
   for (size_t k = 0; k < calls.size(); ++k) {
@@ -648,7 +755,8 @@ TEST(RecordsFile, EachCallOfASaveFailingInTurn) {
       FaultyCalls faulty;
       CallScript::Install(k, step.Err);
       try {
-        SaveRecords(dir.File("data.dat"), Sample(2).Times, Sample(2).Levels);
+        Ranking r = Sample(2);
+        SaveRecords(dir.File("data.dat"), r.Times, r.Levels);
       } catch (const FileError& e) {
         outcome = e.Reason;
         code = e.ErrorCode;
@@ -662,10 +770,42 @@ TEST(RecordsFile, EachCallOfASaveFailingInTurn) {
               FileBytes(step.Replaced ? Sample(2) : Sample(1)));
     std::vector<std::string> left = Entries(dir.Path);
     const bool killedLeft = std::erase(left, killed) > 0;
+    const size_t aside = std::erase_if(
+        left, [](const std::string& name) { return name.starts_with("data.dat.unreadable-"); });
     EXPECT_EQ(left, (std::vector<std::string>{"data.dat", "data.dat.lock"})) << "a new file stayed";
+    EXPECT_EQ(aside, step.Aside ? 1u : 0u);
     if (step.Killed != Either) {
       EXPECT_EQ(killedLeft, step.Killed == KilledStays);
     }
+  }
+}
+
+// Failures of the process itself when the file is read again are no sign of a damaged file:
+// the save is refused, and the file stays where it is.
+TEST(RecordsFile, ARereadFailingForWantOfDescriptorsLeavesTheFile) {
+  for (int err : {EMFILE, ENFILE, ENOMEM}) {
+    ScratchDir dir;
+    WriteFileBytes(dir.File("data.dat"), FileBytes(Sample(1)));
+    FaultyCalls faulty;
+    FaultyCalls::Err = err;
+    RecordsSystem.Open = [](const char* p, int f, mode_t m) {
+      if (!(f & (O_CREAT | O_DIRECTORY))) return errno = FaultyCalls::Err, -1;
+      return ::open(p, f, m);
+    };
+    Ranking r = Sample(2);
+    bool entered = false;
+    try {
+      SaveRecords(dir.File("data.dat"), r.Times, r.Levels, [&](bool reloaded) {
+        EXPECT_FALSE(reloaded);
+        entered = true;
+      });
+      ADD_FAILURE() << "saved with errno " << err;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.ErrorCode, err);
+    }
+    EXPECT_TRUE(entered) << "the run is entered before the failure";
+    EXPECT_EQ(ReadFileBytes(dir.File("data.dat")), FileBytes(Sample(1)));
+    EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.lock"}));
   }
 }
 
@@ -902,56 +1042,139 @@ TEST(RecordsFile, LoadRefusesWhatIsNotAPlainFileAtOnce) {
   EXPECT_TRUE(r == Ranking{});
 }
 
-// A save replaces a FIFO in the ranking's place with the file, without opening it.
-TEST(RecordsFile, SaveReplacesAFifo) {
+// Whatever stands in the ranking's place but cannot be read is kept as it is under a name that
+// says so, never opened for writing; the new ranking takes its place.
+TEST(RecordsFile, WhatCannotBeReadIsKeptAsideAndNeverReplaced) {
+  struct Case {
+    const char* Name;
+    std::function<void(const std::string& path)> Prepare;
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { EXPECT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"a folder",
+       [](const std::string& p) {
+         std::filesystem::create_directory(p);
+         WriteFileBytes(p + "/inside", "a player's file");
+       }},
+      {"a file of 86 bytes", [](const std::string& p) { WriteFileBytes(p, std::string(86, 'x')); }},
+      {"a link that leads to itself",
+       [](const std::string& p) { std::filesystem::create_symlink("data.dat", p); }},
+      {"a link to a device",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    const std::string path = dir.File("data.dat");
+    c.Prepare(path);
+    const mode_t kind = KindAt(path);
+    Saved saved;
+    {
+      Watchdog dog(std::string("saving over ") + c.Name);
+      saved = SaveKeeping(path, Sample(2));
+    }
+    ASSERT_EQ(saved.Reason, kOk);
+    EXPECT_TRUE(saved.Kept.starts_with(path + ".unreadable-")) << saved.Kept;
+    EXPECT_EQ(KindAt(saved.Kept), kind) << "kept as it was";
+    EXPECT_EQ(KindAt(path), static_cast<mode_t>(S_IFREG));
+    EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(2)));
+    EXPECT_EQ(Entries(dir.Path),
+              (std::vector<std::string>{"data.dat", "data.dat.lock",
+                                        saved.Kept.substr(dir.Path.size() + 1)}));
+  }
+  // Kept twice within a second: the second under a name of its own.
   ScratchDir dir;
   const std::string path = dir.File("data.dat");
-  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-  {
-    Watchdog dog("saving over a FIFO");
-    EXPECT_EQ(Save(path, Sample(2)), kOk);
-  }
-  EXPECT_TRUE(std::filesystem::is_regular_file(path));
-  EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(2)));
+  WriteFileBytes(path, "short");
+  const Saved first = SaveKeeping(path, Sample(1));
+  WriteFileBytes(path, "short again");
+  const Saved second = SaveKeeping(path, Sample(1));
+  ASSERT_FALSE(first.Kept.empty());
+  ASSERT_FALSE(second.Kept.empty());
+  EXPECT_NE(first.Kept, second.Kept);
+  EXPECT_EQ(ReadFileBytes(first.Kept), "short");
+  EXPECT_EQ(ReadFileBytes(second.Kept), "short again");
+  EXPECT_EQ(ReadFileBytes("/dev/null"), "");
 }
 
-// The lock file: made beside the ranking with the usual permissions, and left there. The new
-// files of killed saves are removed only under the lock; a lock that cannot be had (not a
-// plain file, or a link, never followed) leaves them, and the save goes on all the same.
+// A ranking that is a symbolic link stays one: the new file is made beside the file the link
+// leads to and replaces it there, with its permissions.
+TEST(RecordsFile, SaveWritesThroughALink) {
+  struct Case {
+    const char* Name;
+    bool Absolute;
+    bool Chain;    // data.dat -> hop -> the file
+    bool Missing;  // the file the link names is not there yet
+  } cases[] = {
+      {"a relative link", false, false, false},
+      {"an absolute link", true, false, false},
+      {"a link to a link", false, true, false},
+      {"a link to a file not made yet", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.File("kept"));
+    const std::string real = dir.File("kept/real.dat");
+    if (!c.Missing) {
+      WriteFileBytes(real, FileBytes(Sample(1)));
+      ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+    }
+    const std::string to = c.Absolute ? real : "kept/real.dat";
+    if (c.Chain) {
+      std::filesystem::create_symlink(to, dir.File("hop"));
+      std::filesystem::create_symlink("hop", dir.File("data.dat"));
+    } else {
+      std::filesystem::create_symlink(to, dir.File("data.dat"));
+    }
+    Ranking r = Junk();
+    if (!c.Missing) {
+      ASSERT_EQ(Load(dir.File("data.dat"), r), kOk);
+      EXPECT_TRUE(r == Sample(1));
+    }
+    const Saved saved = SaveKeeping(dir.File("data.dat"), Sample(2));
+    ASSERT_EQ(saved.Reason, kOk);
+    EXPECT_EQ(saved.Kept, "");
+    EXPECT_EQ(KindAt(dir.File("data.dat")), static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(ReadFileBytes(real), FileBytes(Sample(2)));
+    struct stat st;
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    if (!c.Missing) {
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(Entries(dir.File("kept")), std::vector<std::string>{"real.dat"});
+  }
+}
+
+// The lock file: made beside the ranking for its owner alone, and left there; a lock that
+// cannot be had (not a plain file, or a link, never followed) lets the save go on all the same.
 TEST(RecordsFile, SaveLock) {
-  const std::string killed = "data.dat.saving-AbC123";
   struct Case {
     const char* Name;
     std::function<void(const ScratchDir&)> Prepare;
-    bool KilledSaveRemoved;
     mode_t LockMode = 0;  // the lock file's permissions after the save, when it is plain
   } cases[] = {
-      {"no lock file yet", [](const ScratchDir&) {}, true, 0600},
+      {"no lock file yet", [](const ScratchDir&) {}, 0600},
       {"the lock file of an earlier save",
        [](const ScratchDir& d) {
          WriteFileBytes(d.File("data.dat.lock"), "");
          chmod(d.File("data.dat.lock").c_str(), 0640);
        },
-       true, 0640},
+       0640},
       {"a directory in the lock's place",
-       [](const ScratchDir& d) { std::filesystem::create_directory(d.File("data.dat.lock")); },
-       false},
+       [](const ScratchDir& d) { std::filesystem::create_directory(d.File("data.dat.lock")); }},
       {"a FIFO in the lock's place",
-       [](const ScratchDir& d) { EXPECT_EQ(mkfifo(d.File("data.dat.lock").c_str(), 0644), 0); },
-       false},
+       [](const ScratchDir& d) { EXPECT_EQ(mkfifo(d.File("data.dat.lock").c_str(), 0644), 0); }},
       {"a link in the lock's place",
        [](const ScratchDir& d) {
          WriteFileBytes(d.File("target"), "untouched");
          std::filesystem::create_symlink("target", d.File("data.dat.lock"));
-       },
-       false},
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     c.Prepare(dir);
-    WriteFileBytes(dir.File(killed), "half a ranking");
-    const mode_t old = umask(077);
+    const mode_t old = umask(0);
     Outcome message;
     {
       Watchdog dog(std::string("saving with ") + c.Name);
@@ -960,11 +1183,9 @@ TEST(RecordsFile, SaveLock) {
     umask(old);
     EXPECT_EQ(message, kOk);
     EXPECT_EQ(ReadFileBytes(dir.File("data.dat")), FileBytes(Sample(1)));
-    EXPECT_EQ(std::filesystem::exists(dir.File(killed)), !c.KilledSaveRemoved);
     struct stat st;
     ASSERT_EQ(lstat(dir.File("data.dat.lock").c_str(), &st), 0) << "the lock file went";
-    if (c.KilledSaveRemoved) {
-      // Made under umask 077, or kept as it was.
+    if (c.LockMode) {
       EXPECT_TRUE(S_ISREG(st.st_mode));
       EXPECT_EQ(st.st_mode & 07777, c.LockMode);
       EXPECT_EQ(st.st_size, 0);
@@ -975,6 +1196,86 @@ TEST(RecordsFile, SaveLock) {
   std::filesystem::create_symlink("target", dir.File("data.dat.lock"));
   ASSERT_EQ(Save(dir.File("data.dat"), Sample(1)), kOk);
   EXPECT_EQ(ReadFileBytes(dir.File("target")), "untouched");
+}
+
+// A save's new file is taken for a killed save's only when no live save can be writing it:
+// its process is gone, or it is older than a minute.
+TEST(RecordsFile, OnlyTheFilesOfKilledSavesAreRemoved) {
+  const std::string gone = std::to_string(GonePid());
+  const std::string live = std::to_string(getppid());
+  const struct {
+    std::string Name;
+    bool Old;  // last written two minutes ago
+    bool Removed;
+  } cases[] = {
+      {"data.dat.saving-" + gone + "-AbC123", false, true},
+      {"data.dat.saving-" + live + "-AbC123", false, false},
+      {"data.dat.saving-" + live + "-AbC124", true, true},
+      {"data.dat.saving-AbC123", false, false},  // an older version's name, with no process
+      {"data.dat.saving-AbC124", true, true},
+      {"data.dat.saving-" + gone + "-AbC12", false, false},  // not a name saves make
+      {"other.dat.saving-" + gone + "-AbC123", true, false},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    WriteFileBytes(dir.File(c.Name), "half a ranking");
+    if (c.Old) {
+      const timeval past[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+      ASSERT_EQ(utimes(dir.File(c.Name).c_str(), past), 0);
+    }
+  }
+  ASSERT_EQ(Save(dir.File("data.dat"), Sample(1)), kOk);
+  for (const auto& c : cases)
+    EXPECT_EQ(std::filesystem::exists(dir.File(c.Name)), !c.Removed) << c.Name;
+}
+
+// Another process holding the lock: the save waits for it through the back end's wait, at most
+// about two seconds in all, or not at all once the wait says the program is to end, and then
+// saves without it.
+TEST(RecordsFile, ALockHeldElsewhereIsWaitedForAtMostTwoSeconds) {
+  ScratchDir dir;
+  const std::string path = dir.File("data.dat");
+  WriteFileBytes(path, FileBytes(Sample(1)));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = open((path + ".lock").c_str(), O_RDONLY | O_CREAT, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  for (bool ending : {false, true}) {
+    SCOPED_TRACE(ending ? "the program is to end" : "waiting it out");
+    int waits = 0, waitedMs = 0;
+    Ranking r = Sample(2);
+    std::string kept;
+    {
+      Watchdog dog("saving beside a held lock");
+      kept = SaveRecords(path, r.Times, r.Levels, {}, [&](int ms) {
+        ++waits;
+        waitedMs += ms;
+        usleep(static_cast<useconds_t>(ms) * 1000);
+        return !ending;
+      });
+    }
+    EXPECT_EQ(kept, "");
+    EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(2)));
+    if (ending) {
+      EXPECT_EQ(waits, 1);
+    } else {
+      EXPECT_GT(waits, 1);
+      EXPECT_LE(waitedMs, kSaveLockWaitMs);
+    }
+  }
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 // A folder in shared memory where there is one, so that thousands of saves take little time.
@@ -996,60 +1297,127 @@ class MemoryDir {
   std::string Path;
 };
 
-// Copies of the game saving in one folder at once: every save succeeds, and a reader finds
-// the file whole at every moment, always one of the rankings written.
+// Copies of the game saving in one folder at once, with the lock and with one that no copy can
+// have: every save succeeds, and a reader finds the file whole at every moment, always one of
+// the rankings written.
 TEST(RecordsConcurrency, SavesOfSeveralCopiesAllSucceedAndLeaveOneWholeRanking) {
   constexpr int kCopies = 3;
-  constexpr int kSaves = 3000;
+  constexpr int kSaves = 2000;
+  for (bool lockable : {true, false}) {
+    SCOPED_TRACE(lockable ? "with the lock" : "with a folder in the lock's place");
+    MemoryDir dir;
+    const std::string path = dir.Path + "/data.dat";
+    if (!lockable) std::filesystem::create_directory(path + ".lock");
+    std::vector<std::string> written;
+    for (int k = 0; k < kCopies; ++k) written.push_back(FileBytes(Sample(k + 1)));
+    ASSERT_EQ(Save(path, Sample(1)), kOk);
+
+    Watchdog dog("the saving copies");
+    pid_t pids[kCopies];
+    for (int k = 0; k < kCopies; ++k) {
+      pids[k] = fork();
+      ASSERT_GE(pids[k], 0);
+      if (pids[k] == 0) {
+        int failed = 0;
+        std::string first;
+        for (int n = 0; n < kSaves; ++n) {
+          const Outcome m = Save(path, Sample(k + 1));
+          if (m && failed++ == 0) first = Name(m);
+        }
+        if (failed)
+          std::fprintf(stderr, "copy %d: %d saves failed: %s\n", k, failed, first.c_str());
+        _exit(failed ? 1 : 0);
+      }
+    }
+    int reads = 0, running = kCopies;
+    bool torn = false;
+    int exitCodes[kCopies] = {};
+    while (running > 0 && !torn) {
+      const std::string now = ReadFileBytes(path);
+      torn = std::find(written.begin(), written.end(), now) == written.end();
+      ++reads;
+      for (int k = 0; k < kCopies; ++k) {
+        int status = 0;
+        if (pids[k] > 0 && waitpid(pids[k], &status, WNOHANG) == pids[k]) {
+          exitCodes[k] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          pids[k] = 0;
+          --running;
+        }
+      }
+    }
+    for (int k = 0; k < kCopies; ++k)
+      if (pids[k] > 0) {
+        kill(pids[k], SIGKILL);
+        waitpid(pids[k], nullptr, 0);
+      }
+    EXPECT_FALSE(torn) << "a reader found a file that is no ranking written, after " << reads
+                       << " reads";
+    for (int k = 0; k < kCopies; ++k) EXPECT_EQ(exitCodes[k], 0) << "copy " << k;
+    EXPECT_NE(std::find(written.begin(), written.end(), ReadFileBytes(path)), written.end());
+    std::vector<std::string> left = Entries(dir.Path);
+    EXPECT_EQ(left, (std::vector<std::string>{"data.dat", "data.dat.lock"}));
+  }
+}
+
+// A run entered into a ranking in ranking order: after every entry of a higher level, and of
+// the same level with a shorter time.
+void Enter(Ranking& r, int32_t level, int32_t time) {
+  int at = 0;
+  while (at < 20 && (r.Levels[at] > level || (r.Levels[at] == level && r.Times[at] < time))) ++at;
+  if (at == 20) return;
+  for (int k = 19; k > at; --k) {
+    r.Levels[k] = r.Levels[k - 1];
+    r.Times[k] = r.Times[k - 1];
+  }
+  r.Levels[at] = level;
+  r.Times[at] = time;
+}
+
+// Copies of the game reaching goals at once, each entering its run into the ranking the save
+// finds: no goal is lost, and the file ends with the best twenty of all of them.
+TEST(RecordsConcurrency, EveryCopysGoalsSurvive) {
+  constexpr int kCopies = 4;
+  constexpr int kGoals = 1000;
   MemoryDir dir;
   const std::string path = dir.Path + "/data.dat";
-  std::vector<std::string> written;
-  for (int k = 0; k < kCopies; ++k) written.push_back(FileBytes(Sample(k + 1)));
-  ASSERT_EQ(Save(path, Sample(1)), kOk);
+  Ranking empty;
+  for (int32_t& l : empty.Levels) l = -1;
+  ASSERT_EQ(Save(path, empty), kOk);
+  // Each copy's runs: levels that come round, times no other run has.
+  auto level = [](int k, int n) { return 1 + (n * 7 + k * 3) % 10; };
+  auto time = [](int k, int n) { return 100000 - (n * kCopies + k); };
 
-  Watchdog dog("the saving copies");
-  pid_t pids[kCopies];
+  Watchdog dog("the copies reaching goals");
+  std::vector<pid_t> pids;
   for (int k = 0; k < kCopies; ++k) {
-    pids[k] = fork();
-    ASSERT_GE(pids[k], 0);
-    if (pids[k] == 0) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Ranking held = empty;
       int failed = 0;
-      std::string first;
-      for (int n = 0; n < kSaves; ++n) {
-        const Outcome m = Save(path, Sample(k + 1));
-        if (m && failed++ == 0) first = Name(m);
+      for (int n = 0; n < kGoals; ++n) {
+        try {
+          SaveRecords(path, held.Times, held.Levels,
+                      [&](bool) { Enter(held, level(k, n), time(k, n)); });
+        } catch (const FileError&) {
+          ++failed;
+        }
       }
-      if (failed) std::fprintf(stderr, "copy %d: %d saves failed: %s\n", k, failed, first.c_str());
       _exit(failed ? 1 : 0);
     }
+    pids.push_back(pid);
   }
-  int reads = 0, running = kCopies;
-  bool torn = false;
-  int exitCodes[kCopies] = {};
-  while (running > 0 && !torn) {
-    const std::string now = ReadFileBytes(path);
-    torn = std::find(written.begin(), written.end(), now) == written.end();
-    ++reads;
-    for (int k = 0; k < kCopies; ++k) {
-      int status = 0;
-      if (pids[k] > 0 && waitpid(pids[k], &status, WNOHANG) == pids[k]) {
-        exitCodes[k] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        pids[k] = 0;
-        --running;
-      }
-    }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+  Ranking best = empty;
   for (int k = 0; k < kCopies; ++k)
-    if (pids[k] > 0) {
-      kill(pids[k], SIGKILL);
-      waitpid(pids[k], nullptr, 0);
-    }
-  EXPECT_FALSE(torn) << "a reader found a file that is no ranking written, after " << reads
-                     << " reads";
-  for (int k = 0; k < kCopies; ++k) EXPECT_EQ(exitCodes[k], 0) << "copy " << k;
-  RecordProperty("reads_while_saving", reads);
-  EXPECT_NE(std::find(written.begin(), written.end(), ReadFileBytes(path)), written.end());
-  EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"data.dat", "data.dat.lock"}));
+    for (int n = 0; n < kGoals; ++n) Enter(best, level(k, n), time(k, n));
+  Ranking found;
+  ASSERT_EQ(Load(path, found), kOk);
+  EXPECT_TRUE(found == best);
 }
 
 }  // namespace

@@ -12,14 +12,15 @@
 
 namespace {
 
-// What a load gave: the error box's text, or "loaded" and what was read.
+// What a load gave: the error box's message (the line that tells what became of the file is
+// each back end's own), or "loaded".
 template <typename Load>
 std::string Outcome(Load load) {
   try {
     load();
     return "loaded";
   } catch (const FileError& e) {
-    return e.what();
+    return ErrorMessage(e.Reason, e.ErrorCode, e.File);
   }
 }
 
@@ -97,7 +98,7 @@ TEST(PageFiles, KeepEachNewRankingInTheStorageAndReportEachRefusalOnce) {
   int32_t times[20] = {}, levels[20] = {};
   times[0] = 4321;
   levels[0] = 3;
-  page.SaveRecords("/data.dat", times, levels);
+  page.SaveRecords("/data.dat", times, levels, {});
   ASSERT_EQ(Stored.size(), 1u);
   EXPECT_EQ(Stored[0].size(), 160u);
   EXPECT_FALSE(page.StoreRefused());
@@ -106,16 +107,16 @@ TEST(PageFiles, KeepEachNewRankingInTheStorageAndReportEachRefusalOnce) {
   EXPECT_EQ(readTimes[0], 4321);
   EXPECT_EQ(readLevels[0], 3);
 
-  page.SaveRecords("/data.dat", times, levels);
+  page.SaveRecords("/data.dat", times, levels, {});
   EXPECT_EQ(Stored.size(), 1u) << "the same ranking again is not stored again";
 
   StorageTakes = false;
   times[1] = 5000;
-  page.SaveRecords("/data.dat", times, levels);
+  page.SaveRecords("/data.dat", times, levels, {});
   EXPECT_EQ(Stored.size(), 2u);
   EXPECT_TRUE(page.StoreRefused());
   EXPECT_FALSE(page.StoreRefused()) << "reported once";
-  page.SaveRecords("/data.dat", times, levels);
+  page.SaveRecords("/data.dat", times, levels, {});
   EXPECT_EQ(Stored.size(), 2u);
   EXPECT_FALSE(page.StoreRefused()) << "the refused ranking saved again is no new refusal";
   page.LoadRecords("/data.dat", readTimes, readLevels);

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr const char* kNotSaved = "この記録は保存されていません。次のゴールでもう一度保存します。";
+
 // Puts `calls` in place of the system's for the life of the object.
 struct FailingRecords {
   explicit FailingRecords(const RecordsCalls& calls) : saved(RecordsSystem) {
@@ -65,11 +67,11 @@ TEST(FailedSave, TheBoxStandsOverTheWholeGoalScreenWhichStaysAfterIt) {
   struct {
     const char* what;
     RecordsCalls calls;
-    FileError error;  // what the box shows: its message
+    FileError error;  // what the box shows: its message, and that the run is not saved
   } const cases[] = {
-      {"disk full while writing", write, FileError(ErrorReason::DiskFull, ENOSPC)},
-      {"flush fails", fsync, FileError(ErrorReason::Io, EIO)},
-      {"read-only folder", temp, FileError(ErrorReason::Denied, EROFS)},
+      {"disk full while writing", write, FileError(ErrorReason::DiskFull, ENOSPC, {}, kNotSaved)},
+      {"flush fails", fsync, FileError(ErrorReason::Io, EIO, {}, kNotSaved)},
+      {"read-only folder", temp, FileError(ErrorReason::Denied, EROFS, {}, kNotSaved)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -16,11 +16,18 @@ Count() {
     awk -v c="#$5" 'toupper($0) ~ toupper(c) {gsub(":", "", $1); n += $1} END {print n + 0}'
 }
 
+# The rows COVER_TOP..COVER_BOTTOM of the game window that the box stood over, once it is up.
+COVER_TOP=0 COVER_BOTTOM=0
+
+# A text line of the result box in white, $3 wide from ($1, $2), where the box does not hide it.
+LineShown() {
+  (($2 + 16 > COVER_TOP && $2 < COVER_BOTTOM)) || (($(Count "$1" "$2" "$3" 16 FFFFFF) > 40))
+}
+
 # The goal banner in red above the box; the clear-time line and the place line in white on
 # the black result box below it.
 ShowsGoal() {
-  Shot && (($(Count 76 100 252 46 FF0000) > 300)) && (($(Count 92 272 240 16 FFFFFF) > 40)) &&
-    (($(Count 100 302 220 16 FFFFFF) > 40))
+  Shot && (($(Count 76 100 252 46 FF0000) > 300)) && LineShown 92 272 240 && LineShown 100 302 220
 }
 
 # The box's area inside the game window as X Y W H.
@@ -39,6 +46,9 @@ ToTheGoal() {
   PressKey Up
   PressKey Up
   WaitForErrorBox
+  local x y w h
+  read -r x y w h <<<"$(BoxArea)"
+  COVER_TOP=$y COVER_BOTTOM=$((y + h))
   WaitUntil 5 "the goal screen under the box" ShowsGoal
 }
 

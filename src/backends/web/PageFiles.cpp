@@ -40,15 +40,23 @@ void PageFiles::LoadRecords(const std::string& path, int32_t (&times)[20], int32
   if (bytes->size() < kRecordsFileSize) throw FileError(ErrorReason::PastEnd);
 }
 
-void PageFiles::SaveRecords(const std::string& path, const int32_t (&times)[20],
-                            const int32_t (&levels)[20]) {
+std::string PageFiles::SaveRecords(const std::string& path, int32_t (&times)[20],
+                                   int32_t (&levels)[20],
+                                   const std::function<void(bool reloaded)>& enter) {
+  if (enter) {
+    const std::string* now = Find(path);
+    const bool whole = now && now->size() >= kRecordsFileSize;
+    if (whole) DecodeRecords(BytesOf(*now), times, levels);
+    enter(whole);
+  }
   const auto encoded = EncodeRecords(times, levels);
   std::string bytes(encoded.begin(), encoded.end());
   const std::string* held = Find(path);
-  if (held && *held == bytes) return;
+  if (held && *held == bytes) return {};
   // A refusal is reported once for each new ranking, not again at every goal after it.
   if (!store_(encoded.data(), encoded.size())) refused_ = true;
   files_[NameOf(path)] = std::move(bytes);
+  return {};
 }
 
 bool PageFiles::StoreRefused() {

@@ -24,8 +24,8 @@ class PageFiles : public GameFiles {
   void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20]) override;
   // Holds the new ranking; the storage's refusal is kept for StoreRefused, and the game goes
   // on, as its ranking is whole for as long as the page is open.
-  void SaveRecords(const std::string& path, const int32_t (&times)[20],
-                   const int32_t (&levels)[20]) override;
+  std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20],
+                          const std::function<void(bool reloaded)>& enter) override;
 
   // True once after each save the storage refused.
   bool StoreRefused();
