@@ -3,9 +3,10 @@
 # program executable, the menu entry naming the launcher and passing desktop-file-validate, the
 # AppStream metadata passing appstreamcli, the manual pages and changelog compressed without a
 # time stamp, the shipped files and icons as in data/; then the staged launcher: where it
-# prepares the player's directory, the rules for the player's sheet, that it never replaces a
-# ranking, that it starts the program there, that it passes --help and --version on before
-# making any folder, and its errors, which reach the program to show.
+# prepares the player's directory, what it decides for each state of the player's sheet and
+# ranking (asked of its dry run, then done for real), that it never replaces a ranking, that it
+# starts the program there, that a signal ends it with its helpers, that it passes --help and
+# --version on before making any folder, and its errors, which reach the program to show.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -131,57 +132,153 @@ for row in "${cases[@]}"; do
 done
 [ ! -e "$h/b/.local" ] || Fail "HOME was used although XDG_DATA_HOME was set"
 
-# The sheet's rules, a fresh player each: what gra.bmp is before the start, and whether it is
-# then a link to the installed sheet or kept exactly as it was.
-own="$WORK/own.bmp"
-printf 'a sheet of the player' >"$own"
+# Every sheet shipped is in the launcher's list by its size and SHA-256, this build's too.
+entry="$(stat -c %s "$SRC/data/gra.bmp"):$(sha256sum <"$SRC/data/gra.bmp" | cut -d' ' -f1)"
+grep -qF "$entry" "$launcher" ||
+  Fail "data/gra.bmp ($entry) is not among the launcher's shipped sheets (packaging/kyu.in)"
+
+# The launcher's decisions over the states a player's folder can be in, with a second sheet
+# installed as an upgrade brings it: of data/gra.bmp's size, other bytes, in no list. So a copy
+# of the installed sheet is known byte for byte, and a copy of data/gra.bmp, an older release's
+# sheet, by its size and SHA-256. Each state is first asked of a dry run, which must change
+# nothing and start nothing, then started for real, which must do what the dry run said; cmp
+# and sha256sum are watched, so that a file of no shipped size is never read.
+cp "$SRC/data/gra.bmp" "$WORK/v2.bmp"
+printf '\1\2\3' | dd of="$WORK/v2.bmp" bs=1 seek=1000 conv=notrunc status=none
+cmp -s "$WORK/v2.bmp" "$SRC/data/gra.bmp" && Fail "the second sheet does not differ"
+cp "$WORK/v2.bmp" "$shipped"
+cmp -s "$h/a/.local/share/kyu/gra.bmp" "$WORK/v2.bmp" ||
+  Fail "a linked sheet does not show the upgrade"
+printf 'a file of the player' >"$WORK/elsewhere"
+mkdir "$WORK/watch"
+for tool in cmp sha256sum; do
+  printf '#!/bin/sh\necho %s >>"%s"\nexec %s "$@"\n' "$tool" "$WORK/helpers" \
+    "$(command -v "$tool")" >"$WORK/watch/$tool"
+  chmod +x "$WORK/watch/$tool"
+done
+# Makes the file $2 what $1 names.
 Prepare() {
   case $1 in
     missing) ;;
-    dangling) ln -s "$WORK/nowhere.bmp" "$2" ;;
-    resolving) ln -s "$own" "$2" ;;
-    copy) cp "$shipped" "$2" ;;
-    own) cp "$own" "$2" ;;
+    dangling) ln -s "$WORK/nowhere" "$2" ;;
+    resolving) ln -s "$WORK/elsewhere" "$2" ;;
+    linked) ln -s "$shipped" "$2" ;;
+    current) cp "$shipped" "$2" ;;
+    older) cp "$SRC/data/gra.bmp" "$2" ;;
+    own) printf 'a sheet of the player' >"$2" ;;
+    same-size)
+      cp "$SRC/data/gra.bmp" "$2"
+      printf '\0' | dd of="$2" bs=1 seek=2000 conv=notrunc status=none
+      ;;
+    huge) truncate -s 2G "$2" ;;
+    fifo) mkfifo "$2" ;;
     folder) mkdir "$2" ;;
+    ranking) printf 'a ranking of the player' >"$2" ;;
+    unreadable) printf 'a ranking of the player' >"$2" && chmod 000 "$2" ;;
   esac
 }
-sheets=(
-  "missing linked"
-  "dangling linked"
-  "resolving kept"
-  "copy linked"
-  "own kept"
-  "folder kept"
+# The file as ls shows it, to the nanosecond of its change ("" where there is none).
+Listed() { ls -lad --time-style=+%s.%N "$1" 2>/dev/null || true; }
+# Each row: what gra.bmp and data.dat are before the start, then what the launcher does with
+# each: a sheet linked or kept, a ranking seeded or kept.
+states=(
+  "missing   missing    link seed"
+  "dangling  ranking    link keep"
+  "resolving dangling   keep keep"
+  "linked    resolving  keep keep"
+  "current   missing    link seed"
+  "older     folder     link keep"
+  "own       fifo       keep keep"
+  "same-size unreadable keep keep"
+  "fifo      ranking    keep keep"
+  "folder    missing    keep seed"
+  "huge      ranking    keep keep"
 )
-for row in "${sheets[@]}"; do
-  read -r before after <<<"$row"
-  dir="$h/sheet-$before/.local/share/kyu"
+for row in "${states[@]}"; do
+  read -r sheet_state ranking_state sheet_plan ranking_plan <<<"$row"
+  state="gra.bmp $sheet_state, data.dat $ranking_state"
+  home="$h/state-$sheet_state-$ranking_state"
+  dir="$home/.local/share/kyu"
   mkdir -p "$dir"
-  Prepare "$before" "$dir/gra.bmp"
-  was=$(ls -lad --time-style=+%s.%N "$dir/gra.bmp" 2>/dev/null || true)
-  Launch "$h/sheet-$before" - || Fail "a start with the sheet $before: $(cat "$WORK/out")"
-  StartedIn "$dir"
-  if [ "$after" = linked ]; then
-    SeededIn "$dir"
-  else
-    [ "$(ls -lad --time-style=+%s.%N "$dir/gra.bmp")" = "$was" ] ||
-      Fail "the sheet ($before) was not kept: $(ls -la "$dir")"
-  fi
-  [ "$(ls -A "$dir" | wc -l)" = 2 ] || Fail "the sheet $before left more than two files: $(ls -A "$dir")"
-done
-[ "$(cat "$own")" = "a sheet of the player" ] || Fail "the player's linked sheet was changed"
+  Prepare "$sheet_state" "$dir/gra.bmp"
+  Prepare "$ranking_state" "$dir/data.dat"
+  sheet_was=$(Listed "$dir/gra.bmp")
+  ranking_was=$(Listed "$dir/data.dat")
+  folder_was=$(ls -la --time-style=+%s.%N "$dir")
+  Launch "$home" - env KYU_LAUNCHER_DRY_RUN=1 "$launcher" ||
+    Fail "a dry run ($state): $(cat "$WORK/out")"
+  [ "$(cat "$WORK/out")" = "gra.bmp $sheet_plan"$'\n'"data.dat $ranking_plan" ] ||
+    Fail "the dry run ($state) said: $(cat "$WORK/out")"
+  [ ! -e "$WORK/started" ] && [ "$(ls -la --time-style=+%s.%N "$dir")" = "$folder_was" ] ||
+    Fail "the dry run ($state) started the program or changed the folder: $(ls -la "$dir")"
 
-# A player's ranking stays as it is, also a link that leads nowhere; only a missing one is seeded.
-dir="$h/a/.local/share/kyu"
-printf 'a ranking of the player' >"$dir/data.dat"
-Launch "$h/a" - || Fail "a second start: $(cat "$WORK/out")"
-StartedIn "$dir"
-[ "$(cat "$dir/data.dat")" = "a ranking of the player" ] || Fail "the ranking was replaced"
-mkdir -p "$h/r/.local/share/kyu"
-ln -s "$WORK/unmounted/data.dat" "$h/r/.local/share/kyu/data.dat"
-Launch "$h/r" - || Fail "a start with a dangling ranking: $(cat "$WORK/out")"
-[ "$(readlink "$h/r/.local/share/kyu/data.dat")" = "$WORK/unmounted/data.dat" ] ||
-  Fail "the ranking's link was replaced"
+  rm -f "$WORK/helpers"
+  PATH="$WORK/watch:$PATH" Launch "$home" - || Fail "a start ($state): $(cat "$WORK/out")"
+  StartedIn "$dir"
+  if [ "$sheet_plan" = link ]; then
+    [ -L "$dir/gra.bmp" ] && [ "$(readlink "$dir/gra.bmp")" = "$(readlink -f "$shipped")" ] ||
+      Fail "the sheet ($state) is not linked: $(ls -la "$dir")"
+  else
+    [ "$(Listed "$dir/gra.bmp")" = "$sheet_was" ] ||
+      Fail "the sheet ($state) was not kept: $(ls -la "$dir")"
+  fi
+  if [ "$ranking_plan" = seed ]; then
+    [ -f "$dir/data.dat" ] && [ ! -L "$dir/data.dat" ] &&
+      cmp -s "$dir/data.dat" "$SRC/data/data.dat" ||
+      Fail "the ranking ($state) is not the shipped one: $(ls -la "$dir")"
+  else
+    [ "$(Listed "$dir/data.dat")" = "$ranking_was" ] ||
+      Fail "the ranking ($state) was not kept: $(ls -la "$dir")"
+  fi
+  [ "$(ls -A "$dir" | wc -l)" = 2 ] ||
+    Fail "a start ($state) left more than two files: $(ls -A "$dir")"
+  case $sheet_state in
+    own | huge)
+      [ ! -e "$WORK/helpers" ] ||
+        Fail "a sheet of no shipped size ($state) was read: $(cat "$WORK/helpers")"
+      ;;
+  esac
+done
+[ "$(cat "$WORK/elsewhere")" = "a file of the player" ] ||
+  Fail "the file a player's link leads to was changed"
+cp "$SRC/data/gra.bmp" "$shipped"
+
+# A signal while the launcher waits for a helper (a sha256sum that never ends, on a sheet of a
+# shipped size) ends the helper with the launcher, which ends by that same signal, leaves no
+# file of its own behind and starts nothing. INT reaches it as from a terminal: a job started
+# in the background here ignores it otherwise.
+mkdir "$WORK/stall" "$WORK/tmp"
+printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 300\n' "$WORK/helper.pid" >"$WORK/stall/sha256sum"
+chmod +x "$WORK/stall/sha256sum"
+dir="$h/signal/.local/share/kyu"
+mkdir -p "$dir"
+Prepare same-size "$dir/gra.bmp"
+for signal in TERM HUP INT; do
+  rm -f "$WORK/helper.pid" "$WORK/started"
+  env -i --default-signal=INT PATH="$WORK/stall:$PATH" HOME="$h/signal" TMPDIR="$WORK/tmp" \
+    "$launcher" >"$WORK/out" 2>&1 &
+  pid=$!
+  for _ in $(seq 600); do
+    [ -s "$WORK/helper.pid" ] || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.05
+  done
+  if [ ! -s "$WORK/helper.pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    Fail "the launcher ran no sha256sum on a sheet of a shipped size: $(cat "$WORK/out")"
+  fi
+  helper=$(cat "$WORK/helper.pid")
+  kill -s "$signal" "$pid"
+  status=0
+  wait "$pid" || status=$?
+  if kill -0 "$helper" 2>/dev/null; then
+    kill "$helper"
+    Fail "the launcher's helper outlived the launcher's $signal"
+  fi
+  [ "$status" = $((128 + $(kill -l "$signal"))) ] ||
+    Fail "after $signal the launcher's status is $status: $(cat "$WORK/out")"
+  [ ! -e "$WORK/started" ] && [ "$(ls -A "$dir")" = gra.bmp ] && [ -z "$(ls -A "$WORK/tmp")" ] ||
+    Fail "after $signal: started $(cat "$WORK/started" 2>&1), left $(ls -A "$dir" "$WORK/tmp")"
+done
 
 # Started through a link from elsewhere, the launcher still finds its files.
 mkdir -p "$WORK/bin"
@@ -223,23 +320,6 @@ Launch - - || status=$?
 [ "$status" = 1 ] && grep -q '^キュー: ゲームの本体が見つかりません: ' "$WORK/out" ||
   Fail "without the program (status $status): $(cat "$WORK/out")"
 mv "$WORK/stand-in" "$stage/lib/games/kyu/kyu"
-
-# An upgrade changes the installed sheet: a link shows the new sheet at once, and a copy that an
-# older release seeded (a sheet in the launcher's list) gives way to the link.
-grep -qF "$(sha256sum <"$SRC/data/gra.bmp" | cut -d' ' -f1)" "$launcher" ||
-  Fail "data/gra.bmp's SHA-256 is not among the launcher's shipped sheets (packaging/kyu.in)"
-cp "$SRC/data/gra.bmp" "$WORK/v2.bmp"
-printf '\1\2\3' | dd of="$WORK/v2.bmp" bs=1 seek=1000 conv=notrunc status=none
-cmp -s "$WORK/v2.bmp" "$SRC/data/gra.bmp" && Fail "the second sheet does not differ"
-cp "$WORK/v2.bmp" "$shipped"
-cmp -s "$h/a/.local/share/kyu/gra.bmp" "$WORK/v2.bmp" || Fail "a linked sheet does not show the upgrade"
-dir="$h/old/.local/share/kyu"
-mkdir -p "$dir"
-cp "$SRC/data/gra.bmp" "$dir/gra.bmp"
-Launch "$h/old" - || Fail "a start with an older release's sheet: $(cat "$WORK/out")"
-SeededIn "$dir"
-cmp -s "$dir/gra.bmp" "$WORK/v2.bmp" || Fail "the older release's sheet was not replaced"
-cp "$SRC/data/gra.bmp" "$shipped"
 
 # The real program behind the launcher: --help and --version answer with no display (Launch
 # passes none) and make no folder; without a display the game says so, which shows it started.
