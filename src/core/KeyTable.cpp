@@ -1,23 +1,22 @@
 #include "core/KeyTable.h"
 
-#include "platform/VirtualKeys.h"
+#include <array>
+
 #include "state/Game.h"
 
+namespace {
+
+// Every virtual key's command, made once from the blocks (the codes lie below 256).
+constexpr std::array<uint8_t, 256> kDecoded = [] {
+  std::array<uint8_t, 256> decoded{};
+  for (const auto& block : kCommandKeys)
+    for (int32_t command = Commands::DownLeft; command <= Commands::UpRight; ++command)
+      decoded[block[command]] = static_cast<uint8_t>(command);
+  return decoded;
+}();
+
+}  // namespace
+
 int32_t DecodeKey(uint16_t key) {
-  // The three blocks, each in keypad layout: cursor keys, the keypad, the JIS letter square.
-  // One row a direction, as the keys lie.
-  // clang-format off
-  switch (key) {
-    case VK::End: case VK::Numpad0 + 1: case VK::OemPeriod: return Commands::DownLeft;
-    case VK::Down: case VK::Numpad0 + 2: case VK::Oem2: return Commands::Down;
-    case VK::Next: case VK::Numpad0 + 3: case VK::Oem102: return Commands::DownRight;
-    case VK::Left: case VK::Numpad0 + 4: case 'L': return Commands::Left;
-    case VK::Clear: case VK::Numpad0 + 5: case VK::OemPlus: return Commands::Rest;
-    case VK::Right: case VK::Numpad0 + 6: case VK::Oem1: return Commands::Right;
-    case VK::Home: case VK::Numpad0 + 7: case 'O': return Commands::UpLeft;
-    case VK::Up: case VK::Numpad0 + 8: case 'P': return Commands::Up;
-    case VK::Prior: case VK::Numpad0 + 9: case VK::Oem3: return Commands::UpRight;
-    default: return Commands::Nothing;
-  }
-  // clang-format on
+  return key < kDecoded.size() ? kDecoded[key] : Commands::Nothing;
 }

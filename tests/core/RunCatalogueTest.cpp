@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/headless/Headless.h"
+#include "core/KeyTable.h"
 #include "platform/VirtualKeys.h"
 #include "state/Game.h"
 #include "support/TestSupport.h"
@@ -36,13 +37,6 @@ class Dice {
   uint64_t s_;
 };
 
-// The keys of command 1..9 in the three blocks: cursor, keypad with Num Lock on, JIS letters.
-constexpr uint16_t kBlockKeys[3][10] = {
-    {0, VK::End, VK::Down, VK::Next, VK::Left, VK::Clear, VK::Right, VK::Home, VK::Up, VK::Prior},
-    {0, VK::Numpad0 + 1, VK::Numpad0 + 2, VK::Numpad0 + 3, VK::Numpad0 + 4, VK::Numpad0 + 5,
-     VK::Numpad0 + 6, VK::Numpad0 + 7, VK::Numpad0 + 8, VK::Numpad0 + 9},
-    {0, VK::OemPeriod, VK::Oem2, VK::Oem102, 'L', VK::OemPlus, VK::Oem1, 'O', 'P', VK::Oem3},
-};
 // Keys that mean nothing during a run.
 constexpr uint16_t kIdleKeys[] = {VK::KeyA, VK::F1, VK::F2, VK::Space, VK::Numpad0};
 
@@ -222,7 +216,7 @@ class Player {
       while (r >= style.Weights[command]) r -= style.Weights[command++];
     }
     if (command == 0) return kIdleKeys[dice_.Below(5)];
-    return kBlockKeys[dice_.Below(3)][command];
+    return CommandKey(static_cast<int>(dice_.Below(3)), command);
   }
 
   // Steps from every cell to the goal row on this run's map.

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "backends/headless/Headless.h"
+#include "core/KeyTable.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
 #include "state/Game.h"
@@ -84,8 +85,4 @@ struct TimedRun {
 };
 
 // The cursor-block key of command 1..9; the rest (5) is Clear, keypad 5 with Num Lock off.
-inline uint16_t CursorKey(int command) {
-  static constexpr uint16_t kKeys[10] = {0,         VK::End,   VK::Down, VK::Next, VK::Left,
-                                         VK::Clear, VK::Right, VK::Home, VK::Up,   VK::Prior};
-  return kKeys[command];
-}
+inline uint16_t CursorKey(int command) { return CommandKey(0, command); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "backends/headless/Headless.h"
+#include "core/KeyTable.h"
 #include "core/PlayerTurn.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
@@ -17,16 +18,6 @@ constexpr int kShards = 8;
 constexpr int kKeyPresses = 1000000 / kShards;
 
 // The keys of the three blocks, each in the order of the commands DownLeft..UpRight.
-constexpr uint16_t kTurnKeys[3][9] = {
-    {VK::End, VK::Down, VK::Next, VK::Left, VK::Clear, VK::Right, VK::Home, VK::Up, VK::Prior},
-    {97, 98, 99, 100, 101, 102, 103, 104, 105},
-    {VK::OemPeriod, VK::Oem2, VK::Oem102, 'L', VK::OemPlus, VK::Oem1, 'O', 'P', VK::Oem3},
-};
-
-uint16_t TurnKey(int block, int32_t command) {
-  return kTurnKeys[block][command - Commands::DownLeft];
-}
-
 // On the title the way to the level wanted, now and then the ranking, then a start. In a run mostly
 // a blow when an enemy stands next to the player (so that runs last and enemies die), else a step,
 // upward more often than not so that some runs reach the goal; now and then a rest or a key without
@@ -35,21 +26,22 @@ uint16_t PickKey(const Game& g, RandomGenerator& dice, int level) {
   const int r = dice.Random(4000);
   const int block = dice.Random(3);
   if (g.Scene == Scenes::Title) {
-    if (g.Level != level) return TurnKey(block, g.Level < level ? Commands::Right : Commands::Left);
+    if (g.Level != level)
+      return CommandKey(block, g.Level < level ? Commands::Right : Commands::Left);
     return r < 200 ? VK::F2 : VK::F1;
   }
   if (r < 1) return VK::Escape;
   if (r < 120) return static_cast<uint16_t>(dice.Random(256));
-  if (r < 320) return TurnKey(block, Commands::Rest);
+  if (r < 320) return CommandKey(block, Commands::Rest);
   if (g.Scene == Scenes::Run && dice.Random(10) < 9)
     for (int32_t c : {Commands::DownLeft, Commands::Down, Commands::DownRight, Commands::Left,
                       Commands::Right, Commands::UpLeft, Commands::Up, Commands::UpRight})
       if (ViewEnemy(g, kPlayerCell + CommandDx(c), kPlayerCell + CommandDy(c)) > 0)
-        return TurnKey(block, c);
+        return CommandKey(block, c);
   // Upward (UpLeft, Up, UpRight) more often than not, else any of the nine.
   const int32_t command =
       r < 2400 ? Commands::UpLeft + dice.Random(3) : Commands::DownLeft + dice.Random(9);
-  return TurnKey(block, command);
+  return CommandKey(block, command);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends/headless/Headless.h"
+#include "core/KeyTable.h"
 #include "platform/VirtualKeys.h"
 #include "state/Game.h"
 #include "support/TestSupport.h"
@@ -44,10 +45,6 @@ class Dice {
  private:
   uint64_t s_;
 };
-
-// The cursor-block key of command 1..9.
-constexpr uint16_t kKeys[10] = {0,         VK::End,   VK::Down, VK::Next, VK::Left,
-                                VK::Clear, VK::Right, VK::Home, VK::Up,   VK::Prior};
 
 enum class Sheet { Shipped, Test };
 
@@ -140,7 +137,7 @@ class Recorder {
     for (int n = 1; n <= 3000 && h_.G.Scene == Scenes::Run; ++n) {
       for (int t = dice_.Below(3); t > 0; --t) Tick();
       if (n % 41 == 0) Paint();
-      const uint16_t key = n == giveUpAfter ? VK::Escape : kKeys[Choose(fights)];
+      const uint16_t key = n == giveUpAfter ? VK::Escape : CommandKey(0, Choose(fights));
       Key(key, "turn");
       if (h_.G.Scene == Scenes::Run && h_.G.TurnResult == TurnResults::Blow) ++blows_;
     }
