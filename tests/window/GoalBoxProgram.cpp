@@ -1,7 +1,9 @@
 // The real game in its window, set two steps below the goal of a timed run with no enemy to
 // come, and with every write of the records file failing: two Up keys reach the goal, whose
-// save fails, so the error box stands over the goal screen while the test looks at it.
+// save fails, so the error box stands over the goal screen while the test looks at it. With
+// KYU_GOAL_SAVES set the writes succeed, for a goal whose save itself is looked at.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "backends/sdl/SdlApp.h"
@@ -12,10 +14,11 @@
 #include "records/RecordsCalls.h"
 
 int main() {
-  RecordsSystem.Write = [](int, const void*, size_t) -> ssize_t {
-    errno = ENOSPC;
-    return -1;
-  };
+  if (!std::getenv("KYU_GOAL_SAVES"))
+    RecordsSystem.Write = [](int, const void*, size_t) -> ssize_t {
+      errno = ENOSPC;
+      return -1;
+    };
   return RunDesktop([](TForm1& form) {
     Game& g = form.G;
     NewGame(g);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A failed save at the goal in the real window, SDL's box (a server with core fonts) and the
 # game's own (one without): the box stands over the goal screen, drawn in full. SIGTERM,
-# SIGINT, closing the box or the game's window by the window manager while it is up end the
-# program within two seconds with status 0, leaving no box behind and data.dat untouched.
+# SIGINT, SIGHUP, closing the box or the game's window by the window manager while it is up end
+# the program within two seconds with status 0, leaving no box and no process behind and data.dat
+# untouched.
 # OK leaves the goal screen, the ranking repainted where the box stood, until a key.
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -60,7 +61,7 @@ RunCase() {
     WaitUntil 5 "the game's own box on a server without fonts" eval 'ShotBox && ShowsOwnBox "$w" "$h"'
   }
   case $way in
-    TERM | INT) kill "-$way" "$KYU_PID" ;;
+    TERM | INT | HUP) kill "-$way" "$KYU_PID" ;;
     box) CloseByWm "$BOX" ;;
     window) CloseByWm "$WIN" ;;
     ok)
@@ -88,6 +89,7 @@ RunCase() {
   WaitGameEnd 2
   [ "$KYU_STATUS" = 0 ] || Fail "$way with $server's box ended with status $KYU_STATUS"
   WaitUntil 2 "no box left after $way" ErrorBoxGone
+  WaitUntil 2 "no process left after $way" NothingLeftIn "$KYU_SID"
   cmp -s "$GAME_DIR/data.dat" "$WORK/data.dat" || Fail "data.dat changed ($way, $server)"
 }
 
@@ -95,7 +97,7 @@ for server in sdl own; do
   if [ "$server" = sdl ]; then StartXvfb 1280x1024; else StartBareDisplay; fi
   SeedFiles
   cp "$GAME_DIR/data.dat" "$WORK/data.dat"
-  for way in TERM INT box window ok; do RunCase "$server" "$way"; done
+  for way in TERM INT HUP box window ok; do RunCase "$server" "$way"; done
   kill "$XVFB_PID"
   wait "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=""

@@ -13,6 +13,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/kyu-window.XXXXXX")
 XVFB_PID=""
 WM_PID=""
 KYU_PID=""
+KYU_SID=""
 KYU_STATUS=""
 WIN=""
 SHOT="$WORK/shot.png"
@@ -27,7 +28,8 @@ Fail() {
 # Every tool the window tests drive, with the Debian package that brings it: a missing one
 # fails here by name, not later as a wait that timed out.
 for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils xdpyinfo:x11-utils import:imagemagick \
-  convert:imagemagick xset:x11-xserver-utils setsid:util-linux timeout:coreutils; do
+  convert:imagemagick xset:x11-xserver-utils setsid:util-linux flock:util-linux ps:procps \
+  timeout:coreutils; do
   command -v "${tool%%:*}" >/dev/null ||
     Fail "${tool%%:*} is not installed (Debian's ${tool#*:}; bash scripts/deps.sh test)"
 done
@@ -38,6 +40,10 @@ Cleanup() {
     kill -TERM -- "-$KYU_PID" 2>/dev/null || true
     sleep 0.2
     kill -KILL -- "-$KYU_PID" 2>/dev/null || true
+  fi
+  # What outlived the game in its session, such as a box's process.
+  if [ -n "$KYU_SID" ] && [ -n "$(SessionProcesses "$KYU_SID")" ]; then
+    kill -KILL -- "-$KYU_SID" 2>/dev/null || true
   fi
   if [ -n "$WM_PID" ]; then
     kill "$WM_PID" 2>/dev/null || true
@@ -150,7 +156,13 @@ SeedFiles() {
 StartGame() {
   (cd "$GAME_DIR" && exec setsid "$KYU_BIN") >"$WORK/kyu.out" 2>&1 &
   KYU_PID=$!
+  KYU_SID=$KYU_PID
 }
+
+# The live processes of session `sid` (the game's, as setsid started it): the game and what it
+# forked, such as its box's process. A zombie has ended already and waits for the reaper.
+SessionProcesses() { ps -o stat=,pid= -s "$1" 2>/dev/null | awk '$1 !~ /^Z/ {print $2}'; }
+NothingLeftIn() { [ -z "$(SessionProcesses "$1")" ]; }
 
 GameWindowExists() {
   WIN=$(xdotool search --pid "$KYU_PID" 2>/dev/null | head -n 1)

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,17 +87,32 @@ bool Readable(int fd, int timeoutMs) {
   return poll(&p, 1, timeoutMs) > 0;
 }
 
-// SIGTERM and SIGINT stay blocked in every thread but while the main one sleeps, so the one that
-// SDL turns into a quit event always wakes that sleep, never landing between the last look at
-// the events and the sleep; the mask to sleep with.
+// The signals that end the game as closing its window does: SDL turns SIGTERM and SIGINT into a
+// quit event, and SIGHUP, the session gone, is made one too.
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Set by SIGHUP's handler, which runs only in the main thread's sleep; the sleep then posts the
+// quit event that SDL posts for SIGTERM.
+volatile sig_atomic_t hungUp = 0;
+void NoteHangUp(int) { hungUp = 1; }
+
+// The quit signals stay blocked in every thread but while the main one sleeps, so one always
+// wakes that sleep, never landing between the last look at the events and the sleep; the mask
+// to sleep with. A SIGHUP ignored from the start (nohup) stays ignored, as SDL leaves SIGTERM.
 sigset_t BlockQuitSignals() {
   sigset_t quitSignals, previous;
   sigemptyset(&quitSignals);
-  sigaddset(&quitSignals, SIGTERM);
-  sigaddset(&quitSignals, SIGINT);
+  for (const int s : kQuitSignals) sigaddset(&quitSignals, s);
   pthread_sigmask(SIG_BLOCK, &quitSignals, &previous);
-  sigdelset(&previous, SIGTERM);
-  sigdelset(&previous, SIGINT);
+  for (const int s : kQuitSignals) sigdelset(&previous, s);
+  struct sigaction hangUp {};
+  sigaction(SIGHUP, nullptr, &hangUp);
+  if (hangUp.sa_handler == SIG_DFL) {
+    hangUp.sa_handler = NoteHangUp;
+    hangUp.sa_flags = 0;
+    sigemptyset(&hangUp.sa_mask);
+    sigaction(SIGHUP, &hangUp, nullptr);
+  }
   return previous;
 }
 
@@ -104,6 +120,26 @@ sigset_t BlockQuitSignals() {
 void Sleep(pollfd* fds, int count, int timeoutMs, const sigset_t& mask) {
   timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
   ppoll(fds, static_cast<nfds_t>(count), timeoutMs < 0 ? nullptr : &limit, &mask);
+  if (!hungUp) return;
+  hungUp = 0;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+// The game's process while this thread shows SDL's box, else 0; a child forked with it set is
+// the box's (SDL forks one on X11, runs zenity on Wayland). Initial-exec: a plain load in the
+// child, with no lazy allocation.
+[[gnu::tls_model("initial-exec")]] thread_local pid_t boxParent = 0;
+
+// Runs in every child the process forks, so only prctl, getppid and _exit. The box's process
+// gets SIGKILL when the thread that forked it ends, which it outlives only with the game gone
+// (SDL waits for the box there); a game already gone before that was set leaves no box either.
+void TieBoxToGame() {
+  const pid_t parent = boxParent;
+  if (parent == 0) return;
+  boxParent = 0;  // what the box's process forks in turn is its own
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
 }
 
 // Kills the processes that thread `tid` started: SDL shows its box in a child it forks
@@ -168,7 +204,7 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   canvas_ = &canvas;
   RandomGenerator rng;
   SteadyClock clock;
-  SystemFiles files;
+  SystemFiles files([this](int ms) { return WaitDuringSave(ms); });
   Host host(canvas, &face, rng, clock, files, *this);
   host_ = &host;
   // The sheet and the ranking load while the face is still being found. Without the face or
@@ -324,6 +360,19 @@ void SdlApp::WaitForEvents(int timeoutMs, int extraFd) {
 
 void SdlApp::HandlerDone() {
   if (repaintDue_ && !quit_) Repaint();
+}
+
+bool SdlApp::WaitDuringSave(int ms) {
+  if (shown_) BlitTo(window_, *canvas_, {WholeCanvas(*canvas_)}, true);
+  WaitForEvents(ms, -1);
+  // The events stay queued for the loop; only whether one of them ends the program is looked at.
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return false;
+  SDL_Event events[32];
+  const int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int k = 0; k < n; ++k)
+    if (events[k].window.event == SDL_WINDOWEVENT_CLOSE) return false;
+  return true;
 }
 
 void SdlApp::HandleEvent(const SDL_Event& e) {
@@ -491,6 +540,9 @@ bool SdlApp::QuitDuringBox(const SDL_Event& e) {
 // SDL's box blocks the thread that shows it until its own process ends, so it runs on a
 // helper thread while this one keeps taking the events that may end the program.
 SdlApp::BoxEnd SdlApp::SystemBox(const std::string& message) {
+  // Before the first box: a box that might outlive the game is not shown; the own one is.
+  static const bool tied = pthread_atfork(nullptr, nullptr, TieBoxToGame) == 0;
+  if (!tied) return BoxEnd::Failed;
   int done[2];
   if (pipe2(done, O_CLOEXEC) != 0) return BoxEnd::Failed;
   struct Shown {
@@ -507,13 +559,15 @@ SdlApp::BoxEnd SdlApp::SystemBox(const std::string& message) {
           done[1]};
   shown.Data.buttons = &shown.Ok;
   inBox_ = true;
-  // The helper and the box's process inherit the blocked SIGTERM and SIGINT, which are this
+  // The helper and the box's process inherit the blocked quit signals, which are this
   // thread's to take. An SDL thread, as SDL frees its error text only for its own threads.
   SDL_Thread* box = SDL_CreateThread(
       [](void* p) {
         auto& s = *static_cast<Shown*>(p);
         s.Tid = gettid();
+        boxParent = getpid();
         s.Result = SDL_ShowMessageBox(&s.Data, &s.Button);
+        boxParent = 0;
         const char byte = 0;
         return write(s.DoneFd, &byte, 1) == 1 ? 0 : 1;
       },

@@ -25,16 +25,17 @@ class FreeTypeGlyphs;
 // SDL's where it can show one, else the game's own window. The host runs the handlers.
 class SdlApp : public HostBackEnd {
  public:
-  // `waitMask` is the signal mask to sleep with: SIGTERM and SIGINT are blocked elsewhere.
+  // `waitMask` is the signal mask to sleep with: SIGTERM, SIGINT and SIGHUP are blocked elsewhere.
   explicit SdlApp(const sigset_t& waitMask) : waitMask_(waitMask) {}
   ~SdlApp() override;
   SdlApp(const SdlApp&) = delete;
   SdlApp& operator=(const SdlApp&) = delete;
 
   // Opens the window, runs FormCreate and then the event loop; returns the exit status: 0 for
-  // the normal end (Esc, closing the window, SIGTERM or SIGINT, also while a box is up), 1 when
-  // the game cannot start. SDL's video must be initialised; `glyphs` is the face being found
-  // meanwhile. A non-empty `launcherError` is shown in the box instead, and the status is 1.
+  // the normal end (Esc, closing the window, SIGTERM, SIGINT or SIGHUP, also while a box is
+  // up), 1 when the game cannot start. SDL's video must be initialised; `glyphs` is the face
+  // being found meanwhile. A non-empty `launcherError` is shown in the box instead, and the
+  // status is 1.
   int Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphs, const char* launcherError);
 
   // Copies `areas` of the canvas into the window, each pixel a scale_ x scale_ block, black
@@ -59,6 +60,9 @@ class SdlApp : public HostBackEnd {
   // Sleeps until the display, `extraFd` (when not -1) or a signal has something, or for at
   // most `timeoutMs` (-1: no limit).
   void WaitForEvents(int timeoutMs, int extraFd);
+  // A goal's save waiting for another copy's lock: shows what the handler has drawn so far,
+  // sleeps at most `ms`; false once the program is asked to end, so the save waits no longer.
+  bool WaitDuringSave(int ms);
   void HandleEvent(const SDL_Event& e);
   void NoteDamage(const SDL_Event& e);
   // FormPaint for the damaged area: what it draws elsewhere is taken back.
