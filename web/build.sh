@@ -33,7 +33,7 @@ case "$face" in *ipagp*) ;; *) echo "IPAPGothic not found (fonts-ipafont-gothic)
 rm -rf "$site"
 mkdir -p "$site"
 /usr/bin/python3 "$src/web/font/make-font.py" "$face" "$src/web/font/texts.txt" "$src/web/index.html" \
-  "$site/kyu-gothic.woff2" "$src/src/core" "$src/src/presentation"
+  "$site/kyu-gothic.woff2" --box="$src/web/font/box-texts.txt" "$src/src/core" "$src/src/presentation"
 {
   echo "kyu-gothic.woff2 holds the glyphs of the game's texts cut from IPAPGothic (ipagp.ttf,"
   echo "Debian's fonts-ipafont-gothic), with its slash mirrored as the backslash where the"

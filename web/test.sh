@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests the browser version: builds the page, then runs the end-to-end tests in Debian's
-# Chromium (the game, and the page around it: fitting, restarting, offline) and the frames of a scripted session against the headless back end (the key
-# table's test runs with the unit tests). Installs what it needs first; stops at the first failure.
+# Chromium (the game, and the page around it: fitting, restarting, offline), the frames of a scripted session against the headless back end, and the ranking two
+# pages share in the storage (the key table's and the page's files' tests run with the unit
+# tests). Installs what it needs first; stops at the first failure.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=$src/build/web
@@ -17,7 +18,7 @@ step "native helpers"
 cmake -S web/host -B "$out/host" -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$out/host" --target kyu-frames
 
-step "headless frames of the scripted session"
+step "headless frames of the scripted session, and runs to the goal for two pages"
 rm -rf "$out/frames"
 mkdir -p "$out/frames"
 # The same face and files as the page: IPAPGothic, and the sheet and ranking it ships.
@@ -26,7 +27,8 @@ mkdir -p "$out/frames"
 step "browser tests (Chromium $(chromium --version 2>/dev/null | awk '{print $2}'))"
 (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 KYU_WEB_SITE="$out/site" KYU_WEB_FRAMES="$out/frames" \
-  node --test web/tests/e2e.test.mjs web/tests/page.test.mjs web/tests/pixels.test.mjs
+  node --test web/tests/e2e.test.mjs web/tests/page.test.mjs web/tests/pixels.test.mjs \
+  web/tests/storage.test.mjs
 
 echo
 echo "Web tests passed."

@@ -26,8 +26,10 @@ RecordsCalls RecordsSystem = {
     ::close,
     ::rename,
     [](const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
       const int r = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
       if (r == 0 || (errno != EINVAL && errno != ENOSYS)) return r;
+#endif
       // A file system that cannot refuse by itself: looked at first, which only a copy racing
       // for the same name within the same second could get wrong.
       struct stat st;

@@ -3,9 +3,10 @@
 set in the face (its elements of class "in-face") and printable ASCII, renamed as the face's
 licence asks of a changed copy, with a backslash where the face draws a yen sign, as WOFF2.
 
-    make-font.py TTF TEXTS PAGE OUT.woff2 [SOURCE_DIR...]
+    make-font.py TTF TEXTS PAGE OUT.woff2 [--box=BOX_TEXTS] [SOURCE_DIR...]
 
-With source folders, first checks that every character the code puts in a string is listed.
+With source folders, first checks that every character the code puts in a string is listed;
+a string that is one of BOX_TEXTS' lines is shown in the error box, not drawn, and passes.
 """
 import html.parser
 import pathlib
@@ -67,8 +68,16 @@ def page_characters(page_path):
     return parser.chars
 
 
-def drawn_characters(folders):
-    """Characters of the string literals in C++ sources, comments left out."""
+def box_texts(path):
+    """The lines of `path` but its comments: texts the code shows in the error box."""
+    if path is None:
+        return set()
+    lines = pathlib.Path(path).read_text(encoding="utf-8").split("\n")
+    return {line for line in lines if line and not line.startswith("#")}
+
+
+def drawn_characters(folders, boxed):
+    """Characters of the string literals in C++ sources, comments and `boxed` left out."""
     found = {}
     for folder in folders:
         for path in sorted(pathlib.Path(folder).rglob("*")):
@@ -76,6 +85,8 @@ def drawn_characters(folders):
                 continue
             text = re.sub(r"//[^\n]*", "", path.read_text(encoding="utf-8"))
             for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', text):
+                if literal in boxed:
+                    continue
                 for ch in literal:
                     found.setdefault(ch, path)
     return found
@@ -102,12 +113,15 @@ def main(argv):
     if len(argv) < 5:
         sys.exit(__doc__)
     ttf, texts, page, out, folders = argv[1], argv[2], argv[3], argv[4], argv[5:]
+    boxed = None
+    if folders and folders[0].startswith("--box="):
+        boxed, folders = folders[0][len("--box="):], folders[1:]
     chars = listed_characters(texts)
     in_page = page_characters(page)
     if not in_page:
         sys.exit(f"make-font: {page} sets no text in the face (class \"in-face\")")
     chars |= in_page
-    missing = {ch: p for ch, p in drawn_characters(folders).items() if ch not in chars}
+    missing = {ch: p for ch, p in drawn_characters(folders, box_texts(boxed)).items() if ch not in chars}
     if missing:
         for ch, path in sorted(missing.items()):
             print(f"make-font: '{ch}' (U+{ord(ch):04X}) from {path} is not in {texts}",

@@ -4,7 +4,11 @@
 // three blocks (the climb is planned from the map as it goes), gives up a second run and
 // returns to the title. OUT_DIR gets script.txt (the steps, for the browser to replay), for
 // each shot NN.rgba (the window, RGBA) and NN.mask (1 where text may be drawn differently by
-// another rasteriser), and data.dat as the session left it.
+// another rasteriser), and data.dat as the session left it. It also gets goals-1.txt and
+// goals-2.txt: two games of other seeds that each climb to the goal kGoalRuns times in a row,
+// the steps with a line "goal LEVEL TIME" after each goal, for the test of two pages that
+// share one ranking.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -85,17 +89,50 @@ const std::array<std::array<KeyStroke, 4>, 10>& StrokesByCommand() {
   return strokes;
 }
 
+constexpr int kGoalRuns = 5;
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "kyu-frames: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// A folder of its own under `work` with the sheet and the ranking of `sheet`, made current: a
+// game started there saves its goals there, apart from every other game's.
+void EnterFreshFolder(const std::string& work, const std::string& name, const std::string& sheet) {
+  const std::string dir = work + "/" + name;
+  mkdir(dir.c_str(), 0700);
+  for (const char* file : {"gra.bmp", "data.dat"}) {
+    std::ifstream in(sheet + "/" + file, std::ios::binary);
+    if (!in) Fail("no " + sheet + "/" + file);
+    std::ofstream(dir + "/" + file, std::ios::binary) << in.rdbuf();
+  }
+  if (chdir(dir.c_str()) != 0) Fail("cannot enter " + dir);
+}
+
+void RemoveFolder(const std::string& dir) {
+  for (const char* file : {"gra.bmp", "data.dat", "data.dat.lock"})
+    unlink((dir + "/" + file).c_str());
+  rmdir(dir.c_str());
+}
+
 class Session {
  public:
-  Session(const std::string& fontPath, const std::string& outDir, uint64_t seed)
-      : face_(fontPath), full_(face_, true), empty_(face_, false), out_(outDir) {
+  // The three games each in a folder of its own under `work`, so only the first one's goals
+  // reach the ranking written out.
+  Session(const std::string& fontPath, const std::string& outDir, uint64_t seed,
+          const std::string& work, const std::string& sheet)
+      : face_(fontPath), full_(face_, true), empty_(face_, false), out_(outDir), work_(work) {
     games_[0] = std::make_unique<HeadlessGame>(face_);
     games_[1] = std::make_unique<HeadlessGame>(full_);
     games_[2] = std::make_unique<HeadlessGame>(empty_);
-    for (auto& game : games_) {
-      if (!game->Create(seed)) Fail("start-up: " + game->Errors.back());
+    for (int k = 0; k < 3; ++k) {
+      EnterFreshFolder(work_, std::to_string(k), sheet);
+      if (!games_[k]->Create(seed)) Fail("start-up: " + games_[k]->Errors.back());
     }
     script_ << "seed " << seed << "\n";
+  }
+  ~Session() {
+    for (int k = 0; k < 3; ++k) RemoveFolder(work_ + "/" + std::to_string(k));
   }
 
   Game& G() { return games_[0]->G; }
@@ -147,13 +184,8 @@ class Session {
     for (auto& game : games_)
       if (!game->Errors.empty()) Fail("error box: " + game->Errors.back());
     std::ofstream(out_ + "/script.txt") << script_.str();
-    std::ifstream in("data.dat", std::ios::binary);
+    std::ifstream in(work_ + "/0/data.dat", std::ios::binary);
     std::ofstream(out_ + "/data.dat", std::ios::binary) << in.rdbuf();
-  }
-
-  [[noreturn]] static void Fail(const std::string& why) {
-    std::fprintf(stderr, "kyu-frames: %s\n", why.c_str());
-    std::exit(1);
   }
 
  private:
@@ -167,9 +199,47 @@ class Session {
   TextAreaGlyphs full_;
   TextAreaGlyphs empty_;
   std::string out_;
+  std::string work_;
   std::unique_ptr<HeadlessGame> games_[3];
   std::ostringstream script_;
   int shots_ = 0;
+};
+
+// One game's steps as a script, with no pictures: its shots are only named.
+class GoalSession {
+ public:
+  GoalSession(GlyphSource& glyphs, uint64_t seed) : game_(glyphs) {
+    if (!game_.Create(seed)) Fail("start-up: " + game_.Errors.back());
+    script_ << "seed " << seed << "\n";
+  }
+
+  Game& G() { return game_.G; }
+
+  void Key(const KeyStroke& k) {
+    script_ << "key " << k.Name;
+    for (uint16_t c : k.Codes) script_ << " " << c;
+    script_ << "\n";
+    for (uint16_t c : k.Codes) game_.Key(c);
+  }
+  void Key(const char* name, uint16_t code) { Key(KeyStroke{name, {code}}); }
+
+  void Tick(int n) {
+    script_ << "tick " << n << "\n";
+    for (int k = 0; k < n; ++k) {
+      game_.Clock.Advance(33);
+      game_.Tick();
+    }
+  }
+
+  void Shot(const std::string& name) { script_ << "shot - " << name << "\n"; }
+  void Line(const std::string& line) { script_ << line << "\n"; }
+
+  bool Clean() const { return game_.Errors.empty(); }
+  std::string Text() const { return script_.str(); }
+
+ private:
+  HeadlessGame game_;
+  std::ostringstream script_;
 };
 
 // The first step of a shortest way over open ground from the player to the goal row, as a
@@ -208,6 +278,22 @@ int32_t NextCommand(const Game& g) {
   return StepTowardGoal(g);
 }
 
+// Climbs until the run ends, each command's keys taken in turn from its first `blocks` blocks;
+// true at the goal, false where the climb failed.
+template <class S>
+bool ClimbToGoal(S& s, int blocks) {
+  int turns = 0;
+  int uses[10] = {};
+  while (s.G().Scene == Scenes::Run) {
+    const int32_t c = NextCommand(s.G());
+    if (c == 0 || ++turns > 3000) return false;
+    s.Key(StrokesByCommand()[c][uses[c]++ % blocks]);
+    s.Tick(1);
+    if (turns % 40 == 0) s.Shot("climbing");
+  }
+  return s.G().Scene == Scenes::GoalWait;
+}
+
 // The whole session; false when the climb failed with this seed.
 bool Play(Session& s) {
   s.Shot("before the first tick");
@@ -244,16 +330,7 @@ bool Play(Session& s) {
     }
     s.Shot("every key of a direction");
   }
-  int turns = 0;
-  int uses[10] = {};
-  while (s.G().Scene == Scenes::Run) {
-    const int32_t c = NextCommand(s.G());
-    if (c == 0 || ++turns > 3000) return false;
-    s.Key(StrokesByCommand()[c][uses[c]++ % 4]);
-    s.Tick(1);
-    if (turns % 40 == 0) s.Shot("climbing");
-  }
-  if (s.G().Scene != Scenes::GoalWait) return false;
+  if (!ClimbToGoal(s, 4)) return false;
   s.Shot("goal");
   s.Key("ArrowUp", 38);
   s.Tick(150);
@@ -280,6 +357,26 @@ bool Play(Session& s) {
   return s.G().Scene == Scenes::Title;
 }
 
+// kGoalRuns runs at level 1 from the title, each climbed to the goal, its ranking shown and
+// left for the title; false when a climb failed with this seed.
+bool PlayGoals(GoalSession& s) {
+  s.Tick(1);
+  for (int n = 0; n < 4; ++n) s.Key("ArrowLeft", 37);
+  for (int run = 0; run < kGoalRuns; ++run) {
+    s.Key("F1", 112);
+    s.Tick(70);
+    // The first block's keys alone, which need no modifier: the test sends them as events.
+    if (!ClimbToGoal(s, 1)) return false;
+    s.Shot("goal");
+    s.Line("goal " + std::to_string(s.G().Level) + " " + std::to_string(s.G().ElapsedCs));
+    s.Tick(150);
+    s.Key("Space", 32);
+    s.Tick(1);
+    if (s.G().Scene != Scenes::Title) return false;
+  }
+  return s.Clean();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,30 +387,40 @@ int main(int argc, char** argv) {
   // Absolute, since the session runs in a scratch directory of its own.
   auto absolute = [](const char* p) {
     char* r = realpath(p, nullptr);
-    if (!r) Session::Fail(std::string("no ") + p);
+    if (!r) Fail(std::string("no ") + p);
     std::string s = r;
     std::free(r);
     return s;
   };
   const std::string font = absolute(argv[1]), sheet = absolute(argv[2]), out = absolute(argv[3]);
   char work[] = "/tmp/kyu-frames.XXXXXX";
-  if (!mkdtemp(work)) Session::Fail("no scratch directory");
-  for (uint64_t seed = 1; seed <= 40; ++seed) {
-    for (const char* name : {"gra.bmp", "data.dat"}) {
-      std::ifstream in(sheet + "/" + name, std::ios::binary);
-      if (!in) Session::Fail("no " + sheet + "/" + name);
-      std::ofstream(std::string(work) + "/" + name, std::ios::binary) << in.rdbuf();
-    }
-    if (chdir(work) != 0) Session::Fail("cannot enter the scratch directory");
-    Session s(font, out, seed);
+  if (!mkdtemp(work)) Fail("no scratch directory");
+  uint64_t seed = 1;
+  for (; seed <= 40; ++seed) {
+    Session s(font, out, seed, work, sheet);
     if (!Play(s)) continue;
     s.Finish();
-    for (const char* name : {"gra.bmp", "data.dat"})
-      unlink((std::string(work) + "/" + name).c_str());
-    rmdir(work);
-    std::printf("kyu-frames: seed %llu, shots in %s\n", static_cast<unsigned long long>(seed),
-                out.c_str());
-    return 0;
+    break;
   }
-  Session::Fail("no seed up to 40 reaches the goal");
+  if (seed > 40) Fail("no seed up to 40 reaches the goal");
+  std::printf("kyu-frames: seed %llu, shots in %s\n", static_cast<unsigned long long>(seed),
+              out.c_str());
+
+  // The two pages' games: the first two seeds whose games reach the goal every time.
+  FreeTypeGlyphs face(font);
+  int written = 0;
+  for (uint64_t s = 1; s <= 200 && written < 2; ++s) {
+    EnterFreshFolder(work, "goals", sheet);
+    GoalSession g(face, s);
+    const bool reached = PlayGoals(g);
+    RemoveFolder(std::string(work) + "/goals");
+    if (!reached) continue;
+    const std::string name = out + "/goals-" + std::to_string(++written) + ".txt";
+    std::ofstream(name) << g.Text();
+    std::printf("kyu-frames: seed %llu, %d goals in %s\n", static_cast<unsigned long long>(s),
+                kGoalRuns, name.c_str());
+  }
+  rmdir(work);
+  if (written < 2) Fail("no two seeds up to 200 reach the goal every time");
+  return 0;
 }

@@ -41,7 +41,8 @@ const launchOptions = () => ({
          '--disable-component-update', '--disable-sync'],
 });
 
-function watch(page) {
+// The page's errors and console errors, as they come.
+export function watch(page) {
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
@@ -121,6 +122,12 @@ export function rankingRowFilled(rgba, n) {
 
 export const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 const gray = [128, 128, 128];
+const white = [255, 255, 255];
+
+// The ranking's screen: white around its table, the black heading.
+export const rankingShown = (rgba) => same(pixel(rgba, 3, 3), white) &&
+                                      same(pixel(rgba, 570, 300), white) &&
+                                      same(pixel(rgba, 100, 21), [0, 0, 0]);
 
 // Icon n (1..10) of the level display on the title's gray band.
 function iconShown(rgba, n) {

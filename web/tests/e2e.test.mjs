@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import {launch, oneRunRanking, pixel, press, rankingRowFilled, same, session, titleWithLevel,
-        waitForCanvas} from './browser.mjs';
+import {launch, oneRunRanking, pixel, press, rankingRowFilled, rankingShown, same, session,
+        titleWithLevel, waitForCanvas} from './browser.mjs';
 
 // Pixels of `colour` in x0..x1-1, y0..y1-1 with black within three pixels to the side: the
 // glyphs of an outlined banner.
@@ -29,8 +29,6 @@ const countdownDigit = (rgba) => bannerPixels(rgba, white, 165, 54, 245, 174) > 
 // Only "Ｇｏ!" reaches left of the digits' banner.
 const goBanner = (rgba) => bannerPixels(rgba, white, 102, 54, 160, 174) > 100;
 const gameOverBanner = (rgba) => bannerPixels(rgba, [255, 0, 0], 80, 100, 341, 148) > 100;
-const ranking = (rgba) => same(pixel(rgba, 3, 3), white) && same(pixel(rgba, 570, 300), white) &&
-                          same(pixel(rgba, 100, 21), [0, 0, 0]);
 
 
 test('a game from the title through a run given up and back', async (t) => {
@@ -46,7 +44,7 @@ test('a game from the title through a run given up and back', async (t) => {
   });
   await t.test('F2 shows the ranking, with every place empty', async () => {
     await press(page, 'F2');
-    const rgba = await waitForCanvas(page, 'the ranking', ranking);
+    const rgba = await waitForCanvas(page, 'the ranking', rankingShown);
     for (let n = 1; n <= 20; ++n) assert.equal(rankingRowFilled(rgba, n), false, `place ${n}`);
   });
   await t.test('any key returns to the title', async () => {
@@ -93,7 +91,7 @@ test('a ranking kept in the browser survives a reload and a restart of the brows
   const rankingShowsTheRun = async (what) => {
     await waitForCanvas(page, `the title (${what})`, titleWithLevel(5));
     await press(page, 'F2');
-    const rgba = await waitForCanvas(page, `the ranking (${what})`, ranking);
+    const rgba = await waitForCanvas(page, `the ranking (${what})`, rankingShown);
     assert.equal(rankingRowFilled(rgba, 1), true, `place 1 shows the run (${what})`);
     assert.equal(rankingRowFilled(rgba, 2), false, `place 2 stays empty (${what})`);
   };
@@ -106,7 +104,7 @@ test('a ranking kept in the browser survives a reload and a restart of the brows
     await again.page.goto(url);
     await waitForCanvas(again.page, 'the title after the restart', titleWithLevel(5));
     await press(again.page, 'F2');
-    const rgba = await waitForCanvas(again.page, 'the ranking after the restart', ranking);
+    const rgba = await waitForCanvas(again.page, 'the ranking after the restart', rankingShown);
     assert.equal(rankingRowFilled(rgba, 1), true, 'place 1 shows the run after a restart');
   } finally {
     await again.context.close();

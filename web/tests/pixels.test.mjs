@@ -108,5 +108,5 @@ test('a goal whose ranking the browser refuses to keep is reported, not passed o
   });
   assert.ok(reached, 'the session reaches the goal');
   await page.locator('#error').waitFor({state: 'visible'});
-  assert.match(await page.locator('#error-message').textContent(), /ランキングをブラウザーに保存できません/);
+  assert.match(await page.locator('#error-message').textContent(), /ブラウザーの保存領域がいっぱいです/);
 });

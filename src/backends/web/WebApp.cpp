@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,13 +15,43 @@
 
 namespace {
 
-constexpr const char* kStoreFailed =
-    "ランキングをブラウザーに保存できません。"
-    "このサイトにデータの保存を許可してください。";
+// A goal's ranking the browser did not keep, by why: what to do, and that nothing is lost yet.
+constexpr const char* kStorageFull =
+    "ブラウザーの保存領域がいっぱいです。ランキングを保存できません。\n"
+    "ブラウザーの設定で、ほかのサイトのデータや、このサイトの不要なデータを消してください。\n"
+    "記録はこのページを開いている間は残り、次のゴールでもう一度保存します。";
+constexpr const char* kStorageRefused =
+    "ブラウザーがこのサイトのデータの保存を拒否したため、ランキングを保存できません。\n"
+    "ブラウザーの設定で、このサイトにデータの保存を許可してください。\n"
+    "記録はこのページを開いている間は残り、次のゴールでもう一度保存します。";
 
-bool StoreInPage(const uint8_t* bytes, size_t size) {
-  return KyuStoreRecords(bytes, static_cast<int32_t>(size)) != 0;
+PageStorage::Write WriteOf(int32_t result) {
+  if (result == 1) return PageStorage::Write::Done;
+  return result == 0 ? PageStorage::Write::Full : PageStorage::Write::Refused;
 }
+
+// The page's localStorage, through WebLibrary.js.
+class BrowserStorage : public PageStorage {
+ public:
+  Read Fetch(File& bytes) override {
+    const int32_t n = KyuFetchRecords(bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (n == -1) return Read::Missing;
+    if (n == -3) return Read::Unavailable;
+    return n == kRecordsFileSize ? Read::Whole : Read::Unreadable;
+  }
+  Write Keep(std::string& name) override {
+    char copy[256];
+    const Write w = WriteOf(KyuKeepRecords(copy, sizeof copy));
+    name = copy;
+    return w;
+  }
+  Write Store(const File& bytes) override {
+    return WriteOf(KyuStoreRecords(bytes.data(), static_cast<int32_t>(bytes.size())));
+  }
+};
+
+// The storage holds nothing of its own: one serves every game of the page.
+BrowserStorage Browser;
 
 // The page's copy of the file `name`, at most `limit` bytes of it, into `files`; none where the
 // page could not fetch it.
@@ -43,7 +74,7 @@ void OnTick(void* app) { static_cast<WebApp*>(app)->TimeoutDue(); }
 WebApp::WebApp(const Options& options)
     : options_(options),
       canvas_(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs_),
-      files_(StoreInPage),
+      files_(Browser),
       host_(canvas_, &glyphs_, rng_,
             options.ManualTicks ? static_cast<MsClock&>(manualClock_) : steadyClock_, files_,
             *this),
@@ -61,6 +92,7 @@ bool WebApp::Start() {
   if (options_.Seeded) rng_.Seed(options_.Seed);
   host_.Shown(true);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnKeyDown);
+  KyuWatchRecords();
   if (!options_.ManualTicks) {
     // The ticks' grid starts here, and its first tick draws the title at once.
     gridStartMs_ = emscripten_get_now();
@@ -71,7 +103,10 @@ bool WebApp::Start() {
 }
 
 void WebApp::HandlerDone() {
-  if (files_.StoreRefused()) ShowErrorBox(kStoreFailed);
+  const PageStorage::Write refused = files_.TakeRefusal();
+  if (refused != PageStorage::Write::Done)
+    ShowErrorBox(refused == PageStorage::Write::Full ? kStorageFull : kStorageRefused);
+  TakeStoredRanking();
   if (!titleShown_ && host_.Form.G.Scene == Scenes::Title) {
     titleShown_ = true;
     KyuTitleShown();
@@ -113,6 +148,22 @@ void WebApp::TimerTick() {
   // Ticks that fall due while the dialog is up are dropped, as behind the desktop's box.
   if (stopped_ || KyuDialogOpen()) return;
   host_.Tick();
+}
+
+void WebApp::RecordsChanged() {
+  if (stopped_) return;
+  if (files_.StorageChanged(storedTimes_, storedLevels_)) storedRankingDue_ = true;
+  TakeStoredRanking();
+}
+
+// The ranking's screen shows the new ranking from then on; a goal's place stays marked on the
+// ranking it was entered in until that screen has come.
+void WebApp::TakeStoredRanking() {
+  Game& g = host_.Form.G;
+  if (!storedRankingDue_ || g.Scene == Scenes::GoalWait || g.Scene == Scenes::RankingDue) return;
+  std::copy(storedTimes_, storedTimes_ + 20, g.RankTimes);
+  std::copy(storedLevels_, storedLevels_ + 20, g.RankLevels);
+  storedRankingDue_ = false;
 }
 
 void WebApp::ManualTicks(int count) {

@@ -39,18 +39,23 @@ class WebApp : public HostBackEnd {
   void ManualTicks(int count);
   // The page lost the canvas's pixels: the form repaints and the whole canvas is put back.
   void Expose();
+  // Another page of the site changed the ranking in the storage: the game's ranking becomes it,
+  // with this page's runs the storage has not taken, as soon as no goal's place is on show.
+  void RecordsChanged();
 
   // Puts the changed areas on the page's canvas.
   void Present(const std::vector<TRect>& areas) override;
   // Opens the page's dialog and returns at once: the page holds the keys and ticks meanwhile.
   void ShowErrorBox(const std::string& message) override;
   void Terminate() override { quit_ = true; }
-  // Reports a ranking the storage refused, marks the title's first showing, stops after
-  // Terminate, and starts or stops the timer as ticks come to matter or not.
+  // Reports a ranking the storage refused, takes a ranking another page stored, marks the
+  // title's first showing, stops after Terminate, and starts or stops the timer as ticks come
+  // to matter or not.
   void HandlerDone() override;
 
  private:
   void ScheduleTick();
+  void TakeStoredRanking();
   // Ends the program: no more ticks or keys, and the page says so.
   void Stop();
 
@@ -67,6 +72,9 @@ class WebApp : public HostBackEnd {
   bool quit_ = false;
   bool stopped_ = false;
   bool titleShown_ = false;
+  bool storedRankingDue_ = false;  // another page's ranking waits to be taken in
+  int32_t storedTimes_[20] = {};
+  int32_t storedLevels_[20] = {};
   long timeout_ = 0;  // the pending tick's timeout, 0 when none
   double gridStartMs_ = 0;
 };

@@ -13,8 +13,19 @@ int32_t KyuDialogOpen();
 // bytes into `bytes`.
 int32_t KyuFileSize(const char* name);
 void KyuFileRead(const char* name, uint8_t* bytes, int32_t size);
-// Keeps the ranking file's bytes in the browser's storage; 0 when the browser refused.
+// The ranking as the browser's storage holds it now: its first `size` bytes into `bytes` and
+// its length, or -1 where none is stored, -2 where the value is not base64, -3 where the
+// browser lets the page read no storage.
+int32_t KyuFetchRecords(uint8_t* bytes, int32_t size);
+// Copies the ranking's stored value under a key of its own, named after the time, whose name
+// goes to `name` (UTF-8, at most `size` bytes with its terminating zero; empty where nothing
+// was stored). 1 when done, 0 where the site's storage is full, -1 where the browser refused.
+int32_t KyuKeepRecords(char* name, int32_t size);
+// Keeps the ranking file's bytes in the browser's storage; 1, 0 or -1 as KyuKeepRecords.
 int32_t KyuStoreRecords(const uint8_t* bytes, int32_t size);
+// From now on the program hears of the ranking stored by another page of the site, through
+// KyuRecordsChanged; until KyuEnded.
+void KyuWatchRecords();
 // Draws `ch` at an em of `em` pixels with its baseline `baseline` below the top of a cell
 // whose top-left corner lies `pad` pixels inside a `width` x `height` canvas. Writes the
 // coverage of the ink's box row by row to `coverage`, and to `box` the advance in font units
@@ -22,7 +33,7 @@ int32_t KyuStoreRecords(const uint8_t* bytes, int32_t size);
 // width and height.
 void KyuRenderGlyph(int32_t ch, double em, double unitsPerEm, int32_t baseline, int32_t pad,
                     int32_t width, int32_t height, uint8_t* coverage, int32_t* box);
-// Tells the page that the program has ended.
+// Tells the page that the program has ended; it hears of the storage no more.
 void KyuEnded();
 // Marks the moment the title is first on the screen.
 void KyuTitleShown();

@@ -27,15 +27,77 @@ mergeInto(LibraryManager.library, {
     return kyuPage.dialogOpen() ? 1 : 0;
   },
 
+  // Writes `value` under `key`: 1, else 0 where the site's storage is full, -1 where the
+  // browser refuses (storage not allowed for the site, or any other failure).
+  $kyuStorageWrite: function(key, value) {
+    try {
+      localStorage.setItem(key, value);
+      return 1;
+    } catch (e) {
+      // Firefox named a full storage NS_ERROR_DOM_QUOTA_REACHED before it took the standard name.
+      var full = e && (e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED' ||
+                       e.code === 22);
+      return full ? 0 : -1;
+    }
+  },
+
+  KyuFetchRecords: function(bytes, size) {
+    var text, raw;
+    try {
+      text = localStorage.getItem(Module.kyuRecordsKey);
+    } catch (e) {
+      return -3;
+    }
+    if (text === null) return -1;
+    try {
+      raw = atob(text);
+    } catch (e) {
+      return -2;
+    }
+    for (var i = 0; i < raw.length && i < size; ++i) HEAPU8[bytes + i] = raw.charCodeAt(i);
+    return Math.min(raw.length, 0x7fffffff);
+  },
+
+  // The copy's key is the ranking's with ".unreadable-" and the local date and time, as the
+  // desktop names the file it keeps, and a number after it where that key is taken.
+  KyuKeepRecords__deps: ['$kyuStorageWrite'],
+  KyuKeepRecords: function(name, size) {
+    var key = Module.kyuRecordsKey;
+    var text;
+    stringToUTF8('', name, size);
+    try {
+      text = localStorage.getItem(key);
+    } catch (e) {
+      return -1;
+    }
+    if (text === null) return 1;
+    var d = new Date();
+    var two = function(n) { return (n < 10 ? '0' : '') + n; };
+    var base = key + '.unreadable-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) +
+               '-' + two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds());
+    for (var n = 1; n < 100; ++n) {
+      var copy = n === 1 ? base : base + '-' + n;
+      if (localStorage.getItem(copy) !== null) continue;
+      var done = kyuStorageWrite(copy, text);
+      if (done === 1) stringToUTF8(copy, name, size);
+      return done;
+    }
+    return -1;
+  },
+
+  KyuStoreRecords__deps: ['$kyuStorageWrite'],
   KyuStoreRecords: function(bytes, size) {
     var text = '';
     for (var i = 0; i < size; ++i) text += String.fromCharCode(HEAPU8[bytes + i]);
-    try {
-      localStorage.setItem(Module.kyuRecordsKey, btoa(text));
-      return 1;
-    } catch (e) {
-      return 0;
-    }
+    return kyuStorageWrite(Module.kyuRecordsKey, btoa(text));
+  },
+
+  // The storage event comes to every other page of the site that shares the storage.
+  KyuWatchRecords: function() {
+    Module.kyuOnStorage = function(e) {
+      if (e.key === null || e.key === Module.kyuRecordsKey) Module._KyuRecordsChanged();
+    };
+    addEventListener('storage', Module.kyuOnStorage);
   },
 
   KyuRenderGlyph: function(ch, em, unitsPerEm, baseline, pad, width, height, coverage, box) {
@@ -83,6 +145,7 @@ mergeInto(LibraryManager.library, {
   },
 
   KyuEnded: function() {
+    if (Module.kyuOnStorage) removeEventListener('storage', Module.kyuOnStorage);
     kyuPage.ended();
   },
 

@@ -23,6 +23,11 @@ EMSCRIPTEN_KEEPALIVE void KyuExpose() {
   if (App) App->Expose();
 }
 
+// The page's storage event: another page of the site stored a ranking.
+EMSCRIPTEN_KEEPALIVE void KyuRecordsChanged() {
+  if (App) App->RecordsChanged();
+}
+
 }  // extern "C"
 
 // Arguments come from the page's query: --seed=N fixes the generator, --manual-ticks stops the

@@ -1,0 +1,156 @@
+// The ranking in the browser's storage, which every page of the site shares: pages that reach
+// goals in turn keep each other's, a value the game cannot read is kept under a key of its own,
+// and a refused save says why. The games are the runs to the goal that web/host's kyu-frames
+// writes to build/web/frames (goals-1.txt, goals-2.txt), each goal followed by its level and time.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import test from 'node:test';
+import {fileURLToPath} from 'node:url';
+
+import {canvasPixels, rankingRowFilled, rankingShown, session, watch} from './browser.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const framesDir = process.env.KYU_WEB_FRAMES ?? path.resolve(here, '../../build/web/frames');
+const key = 'kyu/data.dat';
+
+// A game's seed, its steps up to each goal and after the last, and each goal's level and time.
+function readGoals(n) {
+  const file = path.join(framesDir, `goals-${n}.txt`);
+  if (!fs.existsSync(file)) throw new Error(`no ${file}: run kyu-frames first (web/test.sh does)`);
+  const parts = [[]];
+  const goals = [];
+  let seed;
+  for (const [op, ...args] of fs.readFileSync(file, 'utf8').trim().split('\n').map((l) => l.split(' '))) {
+    if (op === 'seed') seed = args[0];
+    if (op === 'key') parts.at(-1).push(['key', args[0]]);
+    if (op === 'tick') parts.at(-1).push(['tick', Number(args[0])]);
+    if (op === 'goal') {
+      goals.push([Number(args[0]), Number(args[1])]);
+      parts.push([]);
+    }
+  }
+  return {seed, parts, goals};
+}
+
+// Plays `steps` on the page in one go: the keys as key-down events of the document, which the
+// game takes as it takes the keyboard's (the runs use keys without modifiers), and the ticks.
+function play(page, steps) {
+  return page.evaluate((list) => {
+    const keyOf = {Numpad5: 'Clear', Space: ' '};
+    for (const [op, arg] of list) {
+      if (op === 'tick') {
+        Module._KyuTick(arg);
+      } else {
+        document.dispatchEvent(new KeyboardEvent('keydown',
+            {code: arg, key: keyOf[arg] ?? arg, bubbles: true, cancelable: true}));
+      }
+    }
+  }, steps);
+}
+
+async function openGame(page, url, seed) {
+  await page.goto(`${url}?seed=${seed}&ticks=manual`);
+  await page.waitForFunction(() => window.Module && Module.calledRun);
+}
+
+const stored = (page, name = key) => page.evaluate((k) => localStorage.getItem(k), name);
+
+// The places of a stored ranking that hold a run (of level 1 or more), as [level, time].
+function runsOf(base64) {
+  const bytes = Buffer.from(base64 ?? '', 'base64');
+  const runs = [];
+  for (let k = 0; k < 20 && bytes.length === 160; ++k) {
+    const level = bytes.readInt32LE(80 + 4 * k);
+    if (level > 0) runs.push([level, bytes.readInt32LE(4 * k)]);
+  }
+  return runs;
+}
+
+// The number of places the page's ranking screen shows filled, from the title.
+async function placesShown(page) {
+  await play(page, [['key', 'F2'], ['tick', 1]]);
+  const rgba = await canvasPixels(page);
+  assert.ok(rankingShown(rgba), 'the ranking is on the screen');
+  let n = 0;
+  while (n < 20 && rankingRowFilled(rgba, n + 1)) ++n;
+  return n;
+}
+
+async function dismissError(page, message) {
+  await page.locator('#error').waitFor({state: 'visible'});
+  const text = await page.locator('#error-message').textContent();
+  assert.match(text, message);
+  await page.locator('#error button').click();
+  await page.locator('#error').waitFor({state: 'hidden'});
+  return text;
+}
+
+test('two pages of one browser that reach goals in turn keep all their goals', async (t) => {
+  const games = [readGoals(1), readGoals(2)];
+  const {page, context, url, problems} = await session(t);
+  const other = await context.newPage();
+  const otherProblems = watch(other);
+  const pages = [page, other];
+  for (let k = 0; k < 2; ++k) await openGame(pages[k], url, games[k].seed);
+  for (let goal = 0; goal < games[0].goals.length; ++goal) {
+    for (let k = 0; k < 2; ++k) {
+      await play(pages[k], games[k].parts[goal]);
+      // The other page reads the storage as this one left it, as it would a goal's time later.
+      const value = await stored(pages[k]);
+      await pages[1 - k].waitForFunction(([k2, v]) => localStorage.getItem(k2) === v, [key, value],
+                                         {polling: 20});
+    }
+  }
+  for (let k = 0; k < 2; ++k) await play(pages[k], games[k].parts.at(-1));
+
+  const all = [...games[0].goals, ...games[1].goals].sort((a, b) => b[0] - a[0] || a[1] - b[1]);
+  const kept = runsOf(await stored(page));
+  assert.deepEqual(kept, all, `${kept.length} of the ${all.length} goals in the stored ranking`);
+  // The page that saved last shows its ranking; the other took it in from the storage event.
+  assert.equal(await placesShown(other), all.length, 'places shown by the page that saved last');
+  assert.equal(await placesShown(page), all.length, 'places shown by the other page');
+  assert.deepEqual([...problems, ...otherProblems], []);
+});
+
+test('a stored ranking the game cannot read is kept under a key of its own at the goal', async (t) => {
+  const game = readGoals(1);
+  const {page, url} = await session(t);
+  await page.addInitScript((k) => {
+    if (!sessionStorage.getItem('kyu-test-once')) {
+      sessionStorage.setItem('kyu-test-once', '1');
+      localStorage.setItem(k, 'not base64!');
+    }
+  }, key);
+  await openGame(page, url, game.seed);
+  await dismissError(page, /ファイルの末尾以降を読み込みました\nブラウザーに保存したランキングを読めません。.*別の名前で残します/);
+
+  await play(page, game.parts[0]);
+  const text = await dismissError(page, /読めなかった記録のファイルを kyu\/data\.dat\.unreadable-\d{8}-\d{6} として残し/);
+  const copy = text.match(/kyu\/data\.dat\.unreadable-[0-9-]+/)[0];
+  assert.equal(await stored(page, copy), 'not base64!');
+  assert.deepEqual(runsOf(await stored(page)), [game.goals[0]]);
+});
+
+test('a goal\'s ranking the browser does not keep says why and what to do', async (t) => {
+  const cases = [
+    {what: 'the storage full', error: 'QuotaExceededError', reads: true,
+     message: /^ブラウザーの保存領域がいっぱいです。.*\n.*ほかのサイトのデータ.*を消してください。/},
+    {what: 'storage not allowed for the site', error: 'SecurityError', reads: false,
+     message: /^ブラウザーがこのサイトのデータの保存を拒否した.*\n.*データの保存を許可してください。/},
+  ];
+  const game = readGoals(1);
+  for (const c of cases) {
+    await t.test(c.what, async (t2) => {
+      const {page, url} = await session(t2);
+      await page.addInitScript(([error, reads]) => {
+        const refuse = () => { throw new DOMException('refused', error); };
+        Storage.prototype.setItem = refuse;
+        if (!reads) Storage.prototype.getItem = refuse;
+      }, [c.error, c.reads]);
+      await openGame(page, url, game.seed);
+      await play(page, game.parts[0]);
+      await dismissError(page, c.message);
+    });
+  }
+});
