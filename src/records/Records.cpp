@@ -204,16 +204,29 @@ class SaveLock {
   int fd_ = -1;
 };
 
+// Whether a failed look at a path says only that nothing is there.
+bool NothingThere(int err) { return err == ENOENT || err == ENOTDIR; }
+
 // The path a name finally stands for, its symbolic links followed; a link whose target is
-// missing gives that target. Empty where the links go round or cannot be read.
-std::string FinalTarget(const std::string& path) {
+// missing gives that target. Empty where the links go round or cannot be read, the error
+// number in `err`.
+std::string FinalTarget(const std::string& path, int& err) {
   std::string p = path;
+  err = ELOOP;
   for (int hops = 0; hops <= 40; ++hops) {
     struct stat st;
-    if (RecordsSystem.Lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    if (RecordsSystem.Lstat(p.c_str(), &st) != 0) {
+      if (NothingThere(errno)) return p;
+      err = errno;
+      return {};
+    }
+    if (!S_ISLNK(st.st_mode)) return p;
     char to[PATH_MAX];
     const ssize_t n = RecordsSystem.ReadLink(p.c_str(), to, sizeof to);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof to) return {};
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof to) {
+      err = n < 0 ? errno : ENAMETOOLONG;
+      return {};
+    }
     p = to[0] == '/' ? std::string(to, static_cast<size_t>(n))
                      : DirectoryOf(p) + "/" + std::string(to, static_cast<size_t>(n));
   }
@@ -343,15 +356,23 @@ std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (
 
   // What could not be read is kept under another name and the new file takes its place; a
   // link is followed to the file it names, which the new file replaces.
+  // Whatever cannot be looked at is not replaced either.
   struct stat st;
-  const bool keep = found == Found::Unreadable && RecordsSystem.Lstat(path.c_str(), &st) == 0;
-  std::string target = keep ? path : FinalTarget(path);
-  if (target.empty()) target = path;
+  bool keep = false;
+  if (found == Found::Unreadable) {
+    keep = RecordsSystem.Lstat(path.c_str(), &st) == 0;
+    if (!keep && !NothingThere(errno)) Fail(errno);
+  }
+  int linkErr = 0;
+  const std::string target = keep ? path : FinalTarget(path, linkErr);
+  if (target.empty()) Fail(linkErr);
   const std::string dir = DirectoryOf(target);
   // The old file's permissions go to the new one; one that no one may write is the player's
   // word that it stays as it is.
   mode_t mode = NewFileMode();
-  if (!keep && RecordsSystem.Stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  const bool old = !keep && RecordsSystem.Stat(target.c_str(), &st) == 0;
+  if (!keep && !old && !NothingThere(errno)) Fail(errno);
+  if (old && S_ISREG(st.st_mode)) {
     mode = st.st_mode & 07777;
     if ((mode & 0222) == 0)
       throw FileError(ErrorReason::Denied, EACCES, {},

@@ -696,8 +696,9 @@ TEST(RecordsFile, EachCallOfASaveFailingInTurn) {
       {"fstat file", {EIO, kOk, true, Cleaned, true}},
       {"read", {EIO, kOk, true, Cleaned, true}},
       {"close file", {EIO, kOk, true, Cleaned, true}},
-      {"lstat", {EIO, kOk, true, Cleaned}},
-      {"stat", {EIO, kOk, true, Cleaned}},
+      // What cannot be looked at may be the ranking, or a link to it: nothing is replaced.
+      {"lstat", {EIO, kIo, false, KilledStays}},
+      {"stat", {EIO, kIo, false, KilledStays}},
       {"opendir", {EMFILE, kOk, true, KilledStays}},
       {"readdir", {EIO, kOk, true, Either}},  // the killed file may come before the failure
       {"dirfd", {EINVAL, kOk, true, KilledStays}},
