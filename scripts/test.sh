@@ -59,7 +59,7 @@ step "fuzz build"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 
-for name in bmp records game; do
+for name in bmp records game settings; do
   step "fuzz $name for ${fuzz_seconds}s"
   corpus="build/fuzz/corpus-$name"
   mkdir -p "$corpus"

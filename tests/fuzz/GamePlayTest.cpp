@@ -8,7 +8,8 @@
 #include "FuzzGame.h"
 
 // The game fuzzer searches from its corpus, so the corpus itself must already start runs,
-// give up or lose some and reach goals, whose saves are checked on the way.
+// give up or lose some and reach goals, whose saves are checked on the way: some of them failing,
+// some keeping an unreadable data.dat aside.
 TEST(GameFuzzCorpus, ReachesGoalsAndGameOvers) {
   GamePlay total;
   int inputs = 0;
@@ -19,10 +20,14 @@ TEST(GameFuzzCorpus, ReachesGoalsAndGameOvers) {
     total.Runs += p.Runs;
     total.Goals += p.Goals;
     total.GameOvers += p.GameOvers;
+    total.FailedSaves += p.FailedSaves;
+    total.KeptFiles += p.KeptFiles;
     ++inputs;
   }
   ASSERT_GT(inputs, 0) << "no inputs in " KYU_GAME_CORPUS;
   EXPECT_GT(total.Runs, 0);
   EXPECT_GT(total.Goals, 0);
   EXPECT_GT(total.GameOvers, 0);
+  EXPECT_GT(total.FailedSaves, 0);
+  EXPECT_GT(total.KeptFiles, 0);
 }
