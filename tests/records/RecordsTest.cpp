@@ -1313,7 +1313,6 @@ TEST(RecordsConcurrency, SavesOfSeveralCopiesAllSucceedAndLeaveOneWholeRanking) 
     for (int k = 0; k < kCopies; ++k) written.push_back(FileBytes(Sample(k + 1)));
     ASSERT_EQ(Save(path, Sample(1)), kOk);
 
-    Watchdog dog("the saving copies");
     pid_t pids[kCopies];
     for (int k = 0; k < kCopies; ++k) {
       pids[k] = fork();
@@ -1330,6 +1329,9 @@ TEST(RecordsConcurrency, SavesOfSeveralCopiesAllSucceedAndLeaveOneWholeRanking) 
         _exit(failed ? 1 : 0);
       }
     }
+    // Started once the copies are, as a thread alive at a fork can leave the child a lock it
+    // never releases (the sanitizer's allocator).
+    Watchdog dog("the saving copies");
     int reads = 0, running = kCopies;
     bool torn = false;
     int exitCodes[kCopies] = {};
@@ -1388,7 +1390,6 @@ TEST(RecordsConcurrency, EveryCopysGoalsSurvive) {
   auto level = [](int k, int n) { return 1 + (n * 7 + k * 3) % 10; };
   auto time = [](int k, int n) { return 100000 - (n * kCopies + k); };
 
-  Watchdog dog("the copies reaching goals");
   std::vector<pid_t> pids;
   for (int k = 0; k < kCopies; ++k) {
     const pid_t pid = fork();
@@ -1408,6 +1409,7 @@ TEST(RecordsConcurrency, EveryCopysGoalsSurvive) {
     }
     pids.push_back(pid);
   }
+  Watchdog dog("the copies reaching goals");  // after the forks, as above
   for (pid_t pid : pids) {
     int status = 0;
     waitpid(pid, &status, 0);
