@@ -20,7 +20,7 @@ echo "=== the program (emscripten) ==="
 sheet=$src/data
 if [ ! -f "$sheet/gra.bmp" ] || [ ! -f "$sheet/data.dat" ] || [ ! -f "$sheet/icons/kyu-512.png" ]; then
   echo "=== the sheet (data/ has none: drawn by make-sheet) ==="
-  cmake -S "$src/web/host" -B "$out/host" -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$src/web/host" -B "$out/host" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$out/host" --target make-sheet
   sheet=$out/sheet
   mkdir -p "$sheet"

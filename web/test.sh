@@ -15,7 +15,7 @@ step "build"
 bash web/build.sh
 
 step "native helpers"
-cmake -S web/host -B "$out/host" -G Ninja -DKYU_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S web/host -B "$out/host" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$out/host" --target kyu-frames
 
 step "headless frames of the scripted session, and runs to the goal for two pages"

@@ -337,12 +337,15 @@ bool SdlApp::WindowKey(const SDL_KeyboardEvent& k) {
 // status 1); waiting on the connection itself needs no such event.
 void SdlApp::LearnDisplay(SDL_Window* window) {
   if (displayFd_ >= 0) return;
+  const bool gameWindow = window == window_;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  displayFd_ = ConnectionNumber(info.info.x11.display);
-  xDisplay_ = info.info.x11.display;
-  if (window == window_) xWindow_ = info.info.x11.window;
+  Display* const display = info.info.x11.display;
+  const Window xWindow = info.info.x11.window;
+  displayFd_ = ConnectionNumber(display);
+  xDisplay_ = display;
+  if (gameWindow) xWindow_ = xWindow;
   // Expose events carry the damaged area, which FormPaint is confined to.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
