@@ -149,7 +149,10 @@ __attribute__((target("avx2"))) RowSpan CopyTileAvx2(uint32_t* d, int64_t dStrid
   return span;
 }
 
+// The wide rows where the processor has them, unless KYU_NO_AVX2 asks for the portable ones,
+// which the tests then run on a machine that has them.
 const bool kHasAvx2 = [] {
+  if (const char* off = std::getenv("KYU_NO_AVX2"); off && *off) return false;
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
