@@ -97,17 +97,9 @@ StartXvfb() {
 # a busy machine; a repeat would then be a second turn.
 NoAutoRepeat() { xset r off || Fail "xset could not switch off the keys' auto-repeat on $DISPLAY"; }
 
-# Starts Xvfb of `size` (1280x1024 unless given) on a free display. A display given in DISPLAY
-# serves instead when it has that size: the game shows its window larger on a larger screen,
-# where the probes' coordinates would not hold.
-StartDisplay() {
-  local size=${1:-1280x1024}
-  if [ -n "${DISPLAY:-}" ] && [ "$(RootSize)" = "$size" ]; then
-    NoAutoRepeat
-    return 0
-  fi
-  StartXvfb "$size"
-}
+# Starts Xvfb of `size` (1280x1024 unless given) on a free display: every test has a server of
+# its own, so tests run side by side and none sees another's windows or keys.
+StartDisplay() { StartXvfb "${1:-1280x1024}"; }
 
 # Which window manages the display: empty until a manager has said so on the root window.
 ManagerCheck() { xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*' || true; }
