@@ -53,7 +53,7 @@ fi
 if wanted window; then
   # Each test on an X server of its own, so they run side by side.
   step "real window tests (Xvfb, each test its own)"
-  ctest --preset release -L window -j "$((jobs < 8 ? jobs : 8))"
+  ctest --preset release -L window -j "$((jobs < 6 ? jobs : 6))"
 fi
 
 if wanted install; then
