@@ -306,13 +306,22 @@ Launch - - || Fail "the error run's status: $(cat "$WORK/out")"
 LauncherError "HOME が設定されていません"
 touch "$WORK/a-file"
 Launch "$h/g" "$WORK/a-file" || Fail "the error run's status: $(cat "$WORK/out")"
-LauncherError "フォルダ $WORK/a-file/kyu を作れません"
+LauncherError "フォルダ $WORK/a-file/kyu を作れません: フォルダのあるべき場所にファイルがあります"
 mv "$stage/share/games/kyu/data.dat" "$WORK/data.dat.away"
 Launch "$h/i" - || Fail "the error run's status: $(cat "$WORK/out")"
-LauncherError "$h/i/.local/share/kyu に data.dat を用意できません"
+LauncherError "$h/i/.local/share/kyu に data.dat を用意できません: インストールされたファイルを読めません。パッケージを入れ直してください"
 [ "$(ls -A "$h/i/.local/share/kyu")" = gra.bmp ] ||
   Fail "a failed seeding left: $(ls -A "$h/i/.local/share/kyu")"
 mv "$WORK/data.dat.away" "$stage/share/games/kyu/data.dat"
+# A player's folder on a read-only file system: the cause named, with what to do. The mount is
+# made in a mount namespace of the launcher's own, where the system allows one.
+mkdir -p "$h/ro/kyu"
+if unshare -m true 2>/dev/null; then
+  Launch - "$h/ro" unshare -m sh -c \
+    'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && exec "$2"' sh "$h/ro/kyu" \
+    "$launcher" || Fail "the error run's status: $(cat "$WORK/out")"
+  LauncherError "$h/ro/kyu に gra.bmp を用意できません: 読み取り専用のファイルシステムです。書き込める場所を XDG_DATA_HOME に指定してください"
+fi
 # Without the program nothing can show the message: stderr alone, and status 1.
 mv "$stage/lib/games/kyu/kyu" "$WORK/stand-in"
 status=0
