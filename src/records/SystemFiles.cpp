@@ -1,5 +1,6 @@
 #include "records/SystemFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,7 +16,19 @@ std::string SystemFiles::CurrentDir() {
 }
 
 void SystemFiles::LoadBmp(const std::string& path, const std::string& name, TBitmap& bitmap) {
-  LoadBmpFile(path, name, bitmap);
+  try {
+    LoadBmpFile(path, name, bitmap);
+  } catch (const FileError& e) {
+    // What the player can do: a sheet of their own in the folder goes, and the launcher links
+    // the installed one again; the installed one is the package's to mend.
+    struct stat st;
+    if (e.Reason == ErrorReason::NotFound || lstat(path.c_str(), &st) != 0) throw;
+    throw FileError(
+        e.Reason, e.ErrorCode, e.File,
+        S_ISLNK(st.st_mode)
+            ? path + " はインストールされた絵へのリンクです。パッケージを入れ直してください。"
+            : path + " を削除すると元の絵に戻ります。");
+  }
 }
 
 void SystemFiles::LoadRecords(const std::string& path, int32_t (&times)[20],

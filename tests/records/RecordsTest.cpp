@@ -33,9 +33,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Canvas.h"
 #include "platform/FileError.h"
 #include "records/Records.h"
 #include "records/RecordsCalls.h"
+#include "records/SystemFiles.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
@@ -1421,6 +1423,44 @@ TEST(RecordsConcurrency, EveryCopysGoalsSurvive) {
   Ranking found;
   ASSERT_EQ(Load(path, found), kOk);
   EXPECT_TRUE(found == best);
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet that cannot be read: the box's second line says what the player can do, for a sheet
+// of the player's own and for the link to the installed one.
+TEST(SystemFilesSheet, ABrokenSheetsBoxSaysWhatToDo) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("broken.bmp"), "BM not a picture");
+  struct Case {
+    const char* Name;
+    bool Link;
+    std::string Hint;
+  } const cases[] = {
+      {"the player's own", false, dir.File("gra.bmp") + " を削除すると元の絵に戻ります。"},
+      {"a link to the installed one", true,
+       dir.File("gra.bmp") +
+           " はインストールされた絵へのリンクです。パッケージを入れ直してください。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(dir.File("gra.bmp"));
+    if (c.Link)
+      std::filesystem::create_symlink(dir.File("broken.bmp"), dir.File("gra.bmp"));
+    else
+      std::filesystem::copy_file(dir.File("broken.bmp"), dir.File("gra.bmp"));
+    SystemFiles files;
+    TBitmap sheet(0, 0, nullptr);
+    try {
+      files.LoadBmp(dir.File("gra.bmp"), "gra.bmp", sheet);
+      ADD_FAILURE() << "a broken sheet loaded";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                ErrorMessage(e.Reason, e.ErrorCode, "gra.bmp") + "\n" + c.Hint);
+    }
+  }
 }
 
 }  // namespace
