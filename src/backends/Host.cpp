@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/EndOfRun.h"
 #include "platform/FileError.h"
 #include "state/Game.h"
 
@@ -78,6 +79,15 @@ void Host::Paint(const TRect& area) {
               p[size_t(y) * w + x] = before[size_t(y) * w + x];
       },
       true);
+}
+
+bool Host::End() {
+  try {
+    SaveUnsavedRuns(Form.G);
+  } catch (const FileError&) {
+    return false;
+  }
+  return true;
 }
 
 void Host::Terminate() { backEnd_.Terminate(); }

@@ -76,6 +76,10 @@ class Host : public AppServices {
   // runs no timer then, and resumes the ticks on their grid once a handler makes this true.
   bool TicksMatter() const;
 
+  // The program is ending: goals whose save failed get a last try, quietly; false when they
+  // are still not saved (the back end may say so where the player can read it).
+  bool End();
+
   // The form's services, handed on to the back end.
   void Terminate() override;
   void ShowError(const std::string& message) override;

@@ -77,6 +77,26 @@ void GameOver(Game& g, bool redrawBand) {
   g.TurnResult = TurnResults::NoTurn;
 }
 
+namespace {
+
+// This copy's runs whose save failed, entered into a ranking read anew from the file.
+void EnterUnsaved(Game& g) {
+  for (int k = 0; k < g.UnsavedCount; ++k) {
+    const int32_t place = FindPlace(g, g.UnsavedLevels[k], g.UnsavedTimes[k]);
+    if (place <= kRankCount) InsertRecord(g, place, g.UnsavedLevels[k], g.UnsavedTimes[k]);
+  }
+}
+
+}  // namespace
+
+void SaveUnsavedRuns(Game& g) {
+  if (g.UnsavedCount == 0) return;
+  g.Files->SaveRecords(g.AppDir + "data.dat", g.RankTimes, g.RankLevels, [&](bool reloaded) {
+    if (reloaded) EnterUnsaved(g);
+  });
+  g.UnsavedCount = 0;
+}
+
 void ReachGoal(Game& g) {
   g.Scene = Scenes::Ranking;
   const int32_t t = MsBetween(g.Clock->NowMs(), g.StartMs) / 10;
@@ -86,12 +106,7 @@ void ReachGoal(Game& g) {
   // copies of the game saved since, and this copy's goals that were not saved entered again.
   bool entered = false;
   auto enter = [&](bool reloaded) {
-    if (reloaded) {
-      for (int k = 0; k < g.UnsavedCount; ++k) {
-        const int32_t place = FindPlace(g, g.UnsavedLevels[k], g.UnsavedTimes[k]);
-        if (place <= kRankCount) InsertRecord(g, place, g.UnsavedLevels[k], g.UnsavedTimes[k]);
-      }
-    }
+    if (reloaded) EnterUnsaved(g);
     EnterRun(g, t);
     entered = true;
   };

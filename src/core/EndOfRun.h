@@ -5,6 +5,9 @@
 
 void GameOver(Game& g, bool redrawBand);
 void ReachGoal(Game& g);
+// The last try for this copy's goals whose save failed, as the program ends: entered into the
+// ranking the file holds then and written. Throws FileError when that fails too.
+void SaveUnsavedRuns(Game& g);
 // The place 1..20 a run would take in the ranking, 21 when it takes none.
 int32_t FindPlace(const Game& g, int32_t level, int32_t time);
 void InsertRecord(Game& g, int32_t place, int32_t level, int32_t time);

@@ -445,3 +445,24 @@ TEST(WholeRun, AnUnreadableRankingIsKeptAsideAndTheBoxNamesIt) {
   EXPECT_EQ(h.Errors[0], "読めなかった記録のファイルを " + kept +
                              " として残し、記録を新しい data.dat に保存しました。");
 }
+
+// A goal whose save failed gets a last try as the program ends, into what the file holds then;
+// with nothing left unsaved the end writes nothing.
+TEST(WholeRun, TheEndSavesTheGoalsWhoseSaveFailed) {
+  GoalRun run(RankingOf({{5, 10000}}));
+  HeadlessGame& h = run.h;
+  Game& g = h.G;
+  const std::string path = run.dir.File("data.dat");
+  {
+    RenameRefused refused;
+    run.Finish();
+  }
+  ASSERT_EQ(g.UnsavedCount, 1);
+  WriteRanking(path, RankingOf({{10, 100}, {5, 10000}}));
+  SaveUnsavedRuns(g);
+  EXPECT_EQ(g.UnsavedCount, 0);
+  EXPECT_TRUE(InFile(path) == RankingOf({{10, 100}, {5, 10000}, {5, 123459}}));
+  WriteRanking(path, RankingOf({{1, 1}}));
+  SaveUnsavedRuns(g);
+  EXPECT_TRUE(InFile(path) == RankingOf({{1, 1}})) << "nothing to save, nothing written";
+}

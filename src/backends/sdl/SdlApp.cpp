@@ -251,6 +251,10 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
     if (timeout != 0) WaitForEvents(timeout, -1);
   }
   KeepChoice();
+  // A goal whose save failed is tried once more; a player who cannot be shown a box any more
+  // reads it on the terminal.
+  if (!host.End())
+    std::fprintf(stderr, "キュー: 保存できなかった記録を終了時にも保存できませんでした\n");
   return 0;
 }
 
