@@ -51,9 +51,10 @@ if wanted no-fonts; then
 fi
 
 if wanted window; then
-  # Each test on an X server of its own, so they run side by side.
+  # Each test on an X server of its own, one after another: side by side, a busy machine now
+  # and then loses a key or a click between xdotool and the game.
   step "real window tests (Xvfb, each test its own)"
-  ctest --preset release -L window -j "$((jobs < 6 ? jobs : 6))"
+  ctest --preset release -L window
 fi
 
 if wanted install; then

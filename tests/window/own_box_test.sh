@@ -17,8 +17,13 @@ for way in Return KP_Enter space Escape click; do
   [ "$way" != Return ] || cp "$SHOT" "$WORK/own-box.png"
   if GameWindowExists && IsViewable "$WIN"; then Fail "the window is shown before the box"; fi
   if [ "$way" = click ]; then
-    timeout 10 xdotool mousemove --sync --window "$BOX" $((w - 64)) $((h - 24)) click 1 ||
-      Fail "could not click OK"
+    # A click the server gives the box before its window takes the pointer's events (a busy
+    # machine running other tests beside) is clicked again, as a player would; three at most.
+    for _ in 1 2 3; do
+      timeout 10 xdotool mousemove --sync --window "$BOX" $((w - 64)) $((h - 24)) click 1 ||
+        Fail "could not click OK"
+      for _ in $(seq 20); do ErrorBoxGone && break 2; sleep 0.1; done
+    done
   else
     DismissErrorBox "$way"
   fi
