@@ -46,6 +46,14 @@ void KeepUnsaved(Game& g, int32_t level, int32_t time) {
   g.UnsavedTimes[slot] = time;
 }
 
+// This copy's runs whose save failed, entered into a ranking read anew from the file.
+void EnterUnsaved(Game& g) {
+  for (int k = 0; k < g.UnsavedCount; ++k) {
+    const int32_t place = FindPlace(g, g.UnsavedLevels[k], g.UnsavedTimes[k]);
+    if (place <= kRankCount) InsertRecord(g, place, g.UnsavedLevels[k], g.UnsavedTimes[k]);
+  }
+}
+
 // The goal's result box and place, drawn over the view, and the run entered into the ranking.
 void EnterRun(Game& g, int32_t t) {
   const int32_t place = FindPlace(g, g.Level, t);
@@ -76,18 +84,6 @@ void GameOver(Game& g, bool redrawBand) {
   g.Scene = Scenes::GameOverWait;
   g.TurnResult = TurnResults::NoTurn;
 }
-
-namespace {
-
-// This copy's runs whose save failed, entered into a ranking read anew from the file.
-void EnterUnsaved(Game& g) {
-  for (int k = 0; k < g.UnsavedCount; ++k) {
-    const int32_t place = FindPlace(g, g.UnsavedLevels[k], g.UnsavedTimes[k]);
-    if (place <= kRankCount) InsertRecord(g, place, g.UnsavedLevels[k], g.UnsavedTimes[k]);
-  }
-}
-
-}  // namespace
 
 void SaveUnsavedRuns(Game& g) {
   if (g.UnsavedCount == 0) return;
