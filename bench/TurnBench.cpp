@@ -128,7 +128,7 @@ static void BM_FloorTilesAndFigures(benchmark::State& state) {
   TwentyEnemies& s = Setup();
   if (FixtureFailed(state)) return;
   TCanvas& c = s.h.Window;
-  const Graphics& gfx = s.h.Form.Gfx;
+  const Graphics& gfx = s.h.Gfx;
   TCanvas reference = c;
   CanvasPass(reference, gfx);
   FloorPass(c, gfx);
@@ -152,7 +152,7 @@ static void BM_CanvasTilesAndFigures(benchmark::State& state) {
   TwentyEnemies& s = Setup();
   if (FixtureFailed(state)) return;
   TCanvas& c = s.h.Window;
-  const Graphics& gfx = s.h.Form.Gfx;
+  const Graphics& gfx = s.h.Gfx;
   FloorBeside floor(c);
   double total = 0;
   for (auto _ : state) {
@@ -176,7 +176,7 @@ static void BM_TurnStepWithTwentyEnemies(benchmark::State& state) {
   FloorBeside floor(s.h.Window);
   double total = 0;
   for (auto _ : state) {
-    floor.Run(s.h.Form.Gfx);
+    floor.Run(s.h.Gfx);
     s.Show();
     const auto t0 = Clock::now();
     s.h.Key(VK::Right);
@@ -201,7 +201,7 @@ static void Repaint(benchmark::State& state, bool blank) {
   FloorBeside floor(c);
   double total = 0;
   for (auto _ : state) {
-    floor.Run(s.h.Form.Gfx);
+    floor.Run(s.h.Gfx);
     if (blank) {
       c.Brush.Color = Color::ButtonFace;
       c.Pen.Color = Color::ButtonFace;

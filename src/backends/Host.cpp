@@ -3,19 +3,18 @@
 #include <vector>
 
 #include "core/EndOfRun.h"
+#include "core/FrameTick.h"
+#include "platform/Clock.h"
 #include "platform/FileError.h"
 #include "state/Game.h"
 
-Host::Host(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock,
-           GameFiles& files, HostBackEnd& backEnd, HostScreen screen)
-    : Form(window, glyphs, rng, clock, *this, files),
-      window_(window),
-      backEnd_(backEnd),
-      presents_(screen == HostScreen::Presented) {}
+Host::Host(TCanvas& window, RandomGenerator& rng, MsClock& clock, GameFiles& files,
+           HostBackEnd& backEnd)
+    : window_(window), clock_(clock), backEnd_(backEnd), form_(window, rng, clock, *this, files) {}
 
 bool Host::Create() {
   try {
-    Form.FormCreate();
+    form_.FormCreate();
   } catch (const FileError& e) {
     ShowError(e.what());
     return false;
@@ -25,39 +24,54 @@ bool Host::Create() {
 
 void Host::Shown(bool presentAll) {
   shown_ = true;
-  if (presents_) PresentChanges(presentAll);
+  PresentChanges(presentAll);
+  ticks_.Start(clock_.NowMs());
 }
 
-void Host::PresentChanges(bool all) {
-  window_.TakeDrawn();
+void Host::PresentChanges(bool repair) {
+  if (!shown_) return;  // what was drawn before waits for Shown
   std::vector<TRect> areas = window_.TakeDirty();
-  if (all) areas.assign(1, TRect{0, 0, window_.Width(), window_.Height()});
-  if (!areas.empty()) backEnd_.Present(areas);
+  if (repair) areas.assign(1, TRect{0, 0, window_.Width(), window_.Height()});
+  if (!areas.empty()) backEnd_.Present(areas, repair ? PresentKind::Repair : PresentKind::Change);
 }
 
-// Timer1Timer acts only in the waits, the scenes drawn on a tick and a run; on the title and
-// the ranking it does nothing.
-bool Host::TicksMatter() const {
-  return Form.G.Scene != Scenes::Title && Form.G.Scene != Scenes::Ranking;
-}
+bool Host::TicksMatter() const { return LookAhead(form_.G).Matter; }
 
 template <class Handler>
-void Host::Run(Handler handler, bool presentAll) {
+void Host::Run(Handler handler, bool repair) {
+  const bool ticking = TicksMatter();
+  const int32_t at = clock_.NowMs();
   try {
     handler();
   } catch (const FileError& e) {
     ShowError(e.what());
   }
-  if (presents_ && shown_) PresentChanges(presentAll);
+  PresentChanges(repair);
+  ticks_.HandlerRan();
+  if (!ticking && TicksMatter()) ticks_.Resume(at);
   backEnd_.HandlerDone();
 }
 
 void Host::Key(uint16_t key) {
-  Run([&] { Form.FormKeyDown(key); }, false);
+  Run([&] { form_.FormKeyDown(key); }, false);
 }
 
 void Host::Tick() {
-  Run([&] { Form.Timer1Timer(); }, false);
+  Run([&] { form_.Timer1Timer(); }, false);
+}
+
+void Host::RunDueTicks() {
+  if (!shown_ || !TicksMatter()) return;
+  for (int n = ticks_.Due(clock_.NowMs()); n > 0; --n) Tick();
+}
+
+void Host::DropDueTicks() {
+  if (shown_ && TicksMatter()) ticks_.Due(clock_.NowMs());
+}
+
+int32_t Host::TicksWaitMs() {
+  if (!shown_) return -1;
+  return ticks_.Plan(clock_.NowMs(), LookAhead(form_.G));
 }
 
 void Host::Paint(const TRect& area) {
@@ -65,13 +79,13 @@ void Host::Paint(const TRect& area) {
   const bool whole = area.Right <= area.Left || area.Bottom <= area.Top ||
                      (area.Left <= 0 && area.Top <= 0 && area.Right >= w && area.Bottom >= h);
   if (whole) {
-    Run([&] { Form.FormPaint(); }, true);
+    Run([&] { form_.FormPaint(); }, true);
     return;
   }
   const std::vector<uint32_t> before(window_.Pixels(), window_.Pixels() + size_t(w) * h);
   Run(
       [&] {
-        Form.FormPaint();
+        form_.FormPaint();
         uint32_t* p = window_.Pixels();
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x)
@@ -83,17 +97,23 @@ void Host::Paint(const TRect& area) {
 
 bool Host::End() {
   try {
-    SaveUnsavedRuns(Form.G);
+    SaveUnsavedRuns(form_.G);
   } catch (const FileError&) {
     return false;
   }
   return true;
 }
 
+bool Host::OnTitle() const { return form_.G.Scene == Scenes::Title; }
+
+bool Host::TakeRanking(const int32_t* times, const int32_t* levels) {
+  return TakeStoredRanking(form_.G, times, levels);
+}
+
 void Host::Terminate() { backEnd_.Terminate(); }
 
 void Host::ShowError(const std::string& message) {
   // The box stands over the frame the handler has drawn so far, not the one before it.
-  if (presents_ && shown_) PresentChanges(false);
+  PresentChanges(false);
   backEnd_.ShowErrorBox(message);
 }

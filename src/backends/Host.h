@@ -3,30 +3,46 @@
 #include <string>
 #include <vector>
 
+#include "backends/TickSchedule.h"
 #include "core/Form.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 
 class GameFiles;
-class GlyphSource;
 class MsClock;
 class RandomGenerator;
 
-// What a back end does for the host loop. Every hook is called on the one thread the handlers
-// run on, between handlers or from within the one running; none is called again before it
-// returns.
+// How every back end runs the game, written once.
+//
+// The back end owns the canvas (with its glyphs), the generator, the clock and the files, and
+// makes the Host over them. Then, in this order: Create (FormCreate) once; its screen shown,
+// Shown once; then, one at a time and never from within another, Key for each key-down, Paint
+// for each repaint its screen asks for, and the timer: RunDueTicks whenever it wakes and
+// before each event it dispatches, sleeping at most TicksWaitMs between (or Tick, one tick,
+// where a caller moves the clock by hand); End as the program ends. Each of these runs the
+// form's handler to its end and then calls the back end's hooks below.
+//
+// Why a present comes: to show what a handler changed (the screen holds everything else
+// already, so rows it shows as they are may be left out), or to repair a screen that lost its
+// pixels (a repaint: all of the areas sent, shown before or not).
+enum class PresentKind { Change, Repair };
+
+// What a back end does for the host. Every hook is called on the one thread the handlers run
+// on, between handlers or from within the one running; none is called again before it
+// returns. ShowErrorBox and Terminate are required; Present where the back end has a screen
+// (the default shows nothing); HandlerDone where it has follow-up work.
 class HostBackEnd {
  public:
   virtual ~HostBackEnd() = default;
 
-  // Puts `areas` of the canvas on the screen as they stand: a few rectangles, each within the
-  // canvas and not empty. Called with the areas whose pixels changed after a handler (the
-  // canvas's dirty rectangles, which the host takes; not at all when none changed), with the
-  // whole canvas after every repaint whether it drew or not, and with what the failing handler
-  // changed so far before an error box; never before the back end has called Host::Shown. A
-  // back end whose screen is the canvas itself (HostScreen::Canvas) is never asked and leaves
-  // the drawn flag and the dirty rectangles to its caller.
-  virtual void Present(const std::vector<TRect>& areas) { (void)areas; }
+  // Puts `areas` of the canvas on the screen: a few rectangles, each within the canvas and not
+  // empty. Called after a handler with the areas whose pixels changed (not at all when none
+  // did), after every repaint with the whole canvas as a repair whether it drew or not, and
+  // with what a failing handler changed so far before its error box; never before Shown.
+  virtual void Present(const std::vector<TRect>& areas, PresentKind kind) {
+    (void)areas;
+    (void)kind;
+  }
 
   // Shows `message` in the error box and returns once the player has dismissed it; asked to
   // end meanwhile, returns at once and then ends as by Terminate. Where the thread cannot wait
@@ -47,17 +63,14 @@ class HostBackEnd {
   virtual void HandlerDone() {}
 };
 
-// Where a back end's picture lives: on a screen of its own that the canvas is presented to, or
-// in the canvas itself (the headless back end, whose callers read the pixels and the drawn flag).
-enum class HostScreen { Presented, Canvas };
-
-// The host loop written once: the form and its four handlers, each run to its end; a file error
-// that escapes one goes to the back end's box, and what a handler drew is presented after it.
-// The back end owns the canvas, the generator, the clock and the files, and feeds the events in.
+// The host: the form and its four handlers, each run to its end; a file error that escapes one
+// goes to the back end's box, what a handler drew is presented after it, and the timer's ticks
+// keep their schedule.
 class Host : public AppServices {
  public:
-  Host(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock, GameFiles& files,
-       HostBackEnd& backEnd, HostScreen screen = HostScreen::Presented);
+  // `window` is the canvas the form draws on, with the glyphs its texts are drawn with.
+  Host(TCanvas& window, RandomGenerator& rng, MsClock& clock, GameFiles& files,
+       HostBackEnd& backEnd);
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
@@ -65,35 +78,51 @@ class Host : public AppServices {
   // been shown): without its graphics the game has nothing to show, and the back end ends.
   bool Create();
   // The back end's screen is up: what FormCreate drew is presented (the whole canvas when
-  // `presentAll`), and from now on handlers' drawing is.
+  // `presentAll`), from now on handlers' drawing is, and the timer's first tick falls due.
   void Shown(bool presentAll);
   void Key(uint16_t key);
-  void Tick();
-  // FormPaint, then a present. With `area` a part of the canvas, what it draws elsewhere is
+  // FormPaint, then a repair. With `area` a part of the canvas, what it draws elsewhere is
   // taken back, as a window system's repaint reaches only the damaged area; empty: the whole.
   void Paint(const TRect& area = {});
-  // False in the scenes where a tick changes nothing (the title, the ranking): the back end
-  // runs no timer then, and resumes the ticks on their grid once a handler makes this true.
-  bool TicksMatter() const;
+
+  // The timer, on the schedule of TickSchedule: the ticks due by now.
+  void RunDueTicks();
+  // The ticks due by now are dropped, as behind a box that does not hold the thread.
+  void DropDueTicks();
+  // How long the back end may sleep before it calls RunDueTicks again: until the next tick
+  // that can change the screen, 0 when one is due, -1 when none can until an event.
+  int32_t TicksWaitMs();
+  // One tick now, off the schedule: for callers that move a hand-set clock tick by tick.
+  void Tick();
 
   // The program is ending: goals whose save failed get a last try, quietly; false when they
   // are still not saved (the back end may say so where the player can read it).
   bool End();
 
+  // What back ends show or keep of the game beside the canvas.
+  const Graphics& Pictures() const { return form_.Gfx; }
+  bool OnTitle() const;
+  // Another copy of the game stored `times` and `levels` as the ranking: they become the game's
+  // ranking unless a goal's place is on show (false then: offer them again later).
+  bool TakeRanking(const int32_t* times, const int32_t* levels);
+  // The whole state, for the test back ends and programs that set a stage.
+  Game& State() { return form_.G; }
+
   // The form's services, handed on to the back end.
   void Terminate() override;
   void ShowError(const std::string& message) override;
 
-  TForm1 Form;
-
  private:
   template <class Handler>
-  void Run(Handler handler, bool presentAll);
-  // Presents the changed areas, or the whole canvas when `all`; nothing when neither.
-  void PresentChanges(bool all);
+  void Run(Handler handler, bool repair);
+  // Presents the changed areas, or the whole canvas as a repair; nothing when neither.
+  void PresentChanges(bool repair);
+  bool TicksMatter() const;
 
   TCanvas& window_;
+  MsClock& clock_;
   HostBackEnd& backEnd_;
-  const bool presents_;
+  TForm1 form_;
+  TickSchedule ticks_;
   bool shown_ = false;
 };

@@ -1,5 +1,6 @@
 #include "core/EndOfRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -136,4 +137,11 @@ void InsertRecord(Game& g, int32_t place, int32_t level, int32_t time) {
   }
   g.RankLevels[place - 1] = level;
   g.RankTimes[place - 1] = time;
+}
+
+bool TakeStoredRanking(Game& g, const int32_t* times, const int32_t* levels) {
+  if (g.Scene == Scenes::GoalWait || g.Scene == Scenes::RankingDue) return false;
+  std::copy(times, times + kRankCount, g.RankTimes);
+  std::copy(levels, levels + kRankCount, g.RankLevels);
+  return true;
 }

@@ -17,9 +17,8 @@
 #include "presentation/RankingScreen.h"
 #include "presentation/TitleScreen.h"
 
-TForm1::TForm1(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock,
-               AppServices& app, GameFiles& files)
-    : glyphs_(glyphs) {
+TForm1::TForm1(TCanvas& window, RandomGenerator& rng, MsClock& clock, AppServices& app,
+               GameFiles& files) {
   G.Canvas = &window;
   G.Gfx = &Gfx;
   G.Rng = &rng;
@@ -32,7 +31,7 @@ void TForm1::FormCreate() {
   G.Rng->Randomize();
   G.AppDir = G.Files->CurrentDir();
   if (G.AppDir.empty() || G.AppDir.back() != '/') G.AppDir += '/';
-  LoadGraphics(Gfx, *G.Files, G.AppDir + "gra.bmp", glyphs_);
+  LoadGraphics(Gfx, *G.Files, G.AppDir + "gra.bmp", G.Canvas->Glyphs());
   FillDirFrames(G);
   // A ranking that cannot be read is reported, and the game starts all the same.
   try {

@@ -5,14 +5,12 @@
 #include "state/Game.h"
 
 class GameFiles;
-class GlyphSource;
 
 // The one window of the game and its four handlers, the program's only entry points. The
 // back end owns the canvas, the services and the files, and calls the handlers one at a time.
 class TForm1 {
  public:
-  TForm1(TCanvas& window, GlyphSource* glyphs, RandomGenerator& rng, MsClock& clock,
-         AppServices& app, GameFiles& files);
+  TForm1(TCanvas& window, RandomGenerator& rng, MsClock& clock, AppServices& app, GameFiles& files);
 
   void FormCreate();
   void FormKeyDown(uint16_t key);
@@ -24,5 +22,4 @@ class TForm1 {
 
  private:
   void TitleStage();
-  GlyphSource* glyphs_;
 };

@@ -1,5 +1,7 @@
 #include "core/FrameTick.h"
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 #include "presentation/Graphics.h"
 #include "presentation/PlayScreen.h"
@@ -56,4 +58,33 @@ void CountdownStep(Game& g) {
       break;
     default: break;
   }
+}
+
+TickOutlook LookAhead(const Game& g) {
+  TickOutlook o;
+  switch (g.Scene) {
+    case Scenes::Title:
+    case Scenes::Ranking: o.Matter = false; break;
+    case Scenes::GameOverWait: o.Silent = std::max(0, 99 - g.TickCount); break;
+    case Scenes::GoalWait: o.Silent = std::max(0, 149 - g.TickCount); break;
+    case Scenes::Run:
+      if (g.Phase == Phases::Countdown) {
+        // The countdown draws at the ticks it counts to 1, 10, 30, 50 and 70.
+        int32_t shows = 1;
+        for (const int32_t at : {1, 10, 30, 50, 70})
+          if (at > g.TickCount) {
+            shows = at;
+            break;
+          }
+        o.Silent = std::max(0, shows - g.TickCount - 1);
+      } else if (g.Phase == Phases::Timed) {
+        // The clock shows whole seconds: a tick draws anew only once the next second has come.
+        const int32_t elapsed = MsBetween(g.Clock->NowMs(), g.StartMs);
+        const int32_t shown = g.ShownCs / 100;
+        if (elapsed >= 0 && elapsed / 1000 == shown) o.QuietMs = (shown + 1) * 1000 - elapsed;
+      }
+      break;
+    default: break;
+  }
+  return o;
 }

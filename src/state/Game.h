@@ -8,7 +8,7 @@ class AppServices;
 class GameFiles;
 class MsClock;
 class RandomGenerator;
-struct Graphics;
+struct Graphics;  // state/Pictures.h
 
 // Screen names held in Scene.
 namespace Scenes {

@@ -1,7 +1,7 @@
-// The host loop against a back end that writes down what it is asked, in order: when a
-// present comes and of what (the changed areas after a handler, the whole after every repaint,
-// before a box), what a failed handler leaves, what a repaint of a damaged area may change,
-// and in which scenes ticks matter.
+// The host against a back end that writes down what it is asked, in order: when a present
+// comes and of what (the changed areas after a handler, the whole as a repair after every
+// repaint, before a box), what a failed handler leaves, what a repaint of a damaged area may
+// change, and when the timer's ticks run.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -22,10 +22,10 @@ namespace {
 
 struct LoggingBackEnd : HostBackEnd {
   explicit LoggingBackEnd(const TCanvas& w) : window(w) {}
-  void Present(const std::vector<TRect>& a) override {
+  void Present(const std::vector<TRect>& a, PresentKind kind) override {
     const bool whole = a.size() == 1 && a[0].Left == 0 && a[0].Top == 0 &&
                        a[0].Right == kClientWidth && a[0].Bottom == kClientHeight;
-    log.push_back(whole ? "present all" : "present part");
+    log.push_back(kind == PresentKind::Repair ? "repair" : whole ? "present all" : "present part");
     areas = a;
     presented.assign(window.Pixels(), window.Pixels() + size_t(kClientWidth) * kClientHeight);
   }
@@ -46,8 +46,7 @@ std::vector<uint32_t> PixelsOf(const TCanvas& c) {
 using Log = std::vector<std::string>;
 
 struct HostFixture : ::testing::Test {
-  explicit HostFixture(HostScreen screen = HostScreen::Presented)
-      : host(window, &BlockGlyphs(), rng, clock, files, backEnd, screen) {}
+  HostFixture() : host(window, rng, clock, files, backEnd) {}
   ScratchDir dir;
   TCanvas window{kClientWidth, kClientHeight, Color::ButtonFace, &BlockGlyphs()};
   RandomGenerator rng;
@@ -74,7 +73,7 @@ TEST_F(HostFixture, PresentsFollowChangedPixelsAndRepaintsOnceTheScreenIsShown) 
   host.Shown(false);
   EXPECT_EQ(backEnd.Take(), (Log{})) << "nothing drawn since";
   host.Shown(true);
-  EXPECT_EQ(backEnd.Take(), (Log{"present all"}));
+  EXPECT_EQ(backEnd.Take(), (Log{"repair"}));
 
   struct {
     const char* what;
@@ -84,7 +83,7 @@ TEST_F(HostFixture, PresentsFollowChangedPixelsAndRepaintsOnceTheScreenIsShown) 
       {"a tick that draws nothing", [](Host& h) { h.Tick(); }, {"done"}},
       {"a key that changes the level", [](Host& h) { h.Key(VK::Right); }, {"present part", "done"}},
       {"a key without meaning redraws the level as it was", [](Host& h) { h.Key('Z'); }, {"done"}},
-      {"a repaint", [](Host& h) { h.Paint(); }, {"present all", "done"}},
+      {"a repaint", [](Host& h) { h.Paint(); }, {"repair", "done"}},
       {"Esc on the title, the level as it was",
        [](Host& h) { h.Key(VK::Escape); },
        {"terminate", "done"}},
@@ -124,29 +123,15 @@ TEST_F(HostFixture, WhatChangesIsWithinThePresentedAreas) {
   }
 }
 
-TEST_F(HostFixture, TicksMatterEverywhereButOnTheTitleAndTheRanking) {
-  const struct {
-    int32_t scene;
-    bool matter;
-  } cases[] = {{Scenes::TitleDue, true},   {Scenes::Title, false},       {Scenes::SettingUp, true},
-               {Scenes::Run, true},        {Scenes::GameOverWait, true}, {Scenes::GoalWait, true},
-               {Scenes::RankingDue, true}, {Scenes::Ranking, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.scene);
-    host.Form.G.Scene = c.scene;
-    EXPECT_EQ(host.TicksMatter(), c.matter);
-  }
-}
-
 TEST_F(HostFixture, ARepaintInAScreenThatDrawsNothingStillPresents) {
   SeedGameFiles(dir);
   ASSERT_TRUE(host.Create());
   host.Shown(true);
-  host.Form.G.Scene = Scenes::GameOverWait;
+  host.State().Scene = Scenes::GameOverWait;
   backEnd.Take();
   window.TakeDrawn();
   host.Paint();
-  EXPECT_EQ(backEnd.Take(), (Log{"present all", "done"}));
+  EXPECT_EQ(backEnd.Take(), (Log{"repair", "done"}));
 }
 
 TEST_F(HostFixture, AFailedSaveIsPresentedBeforeItsBoxAndTheGameGoesOn) {
@@ -158,7 +143,7 @@ TEST_F(HostFixture, AFailedSaveIsPresentedBeforeItsBoxAndTheGameGoesOn) {
   host.Tick();
   host.Key(VK::F1);
   for (int n = 0; n < 70; ++n) host.Tick();
-  Game& g = host.Form.G;
+  Game& g = host.State();
   ASSERT_EQ(g.Phase, Phases::Timed);
   for (auto& column : g.Map)
     for (int y = 0; y < kMapRows; ++y) column[y] = y < 6 || y > 256 ? 0 : 2;
@@ -194,7 +179,7 @@ TEST_F(HostFixture, ARepaintOfADamagedAreaChangesNothingOutsideIt) {
   const TRect area{100, 50, 300, 120};
   backEnd.Take();
   host.Paint(area);
-  EXPECT_EQ(backEnd.Take(), (Log{"present all", "done"}));
+  EXPECT_EQ(backEnd.Take(), (Log{"repair", "done"}));
   int changedInside = 0, changedOutside = 0;
   for (int y = 0; y < kClientHeight; ++y)
     for (int x = 0; x < kClientWidth; ++x) {
@@ -210,20 +195,6 @@ TEST_F(HostFixture, ARepaintOfADamagedAreaChangesNothingOutsideIt) {
     EXPECT_NE(window.Pixel(5, 5), Color::Red);
     EXPECT_NE(window.Pixel(kClientWidth - 5, kClientHeight - 5), Color::Red);
   }
-}
-
-struct CanvasScreen : HostFixture {
-  CanvasScreen() : HostFixture(HostScreen::Canvas) {}
-};
-
-TEST_F(CanvasScreen, NothingIsPresentedAndTheDrawnFlagStaysForTheCaller) {
-  SeedGameFiles(dir);
-  ASSERT_TRUE(host.Create());
-  host.Shown(true);
-  host.Tick();
-  host.Paint();
-  EXPECT_EQ(backEnd.Take(), (Log{"done", "done"}));
-  EXPECT_TRUE(window.TakeDrawn());
 }
 
 }  // namespace

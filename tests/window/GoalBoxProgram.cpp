@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "backends/sdl/SdlApp.h"
-#include "core/Form.h"
 #include "core/NewGame.h"
 #include "platform/Clock.h"
 #include "presentation/PlayScreen.h"
 #include "records/RecordsCalls.h"
+#include "state/Game.h"
 
 int main() {
   if (!std::getenv("KYU_GOAL_SAVES"))
@@ -19,8 +19,7 @@ int main() {
       errno = ENOSPC;
       return -1;
     };
-  return RunDesktop([](TForm1& form) {
-    Game& g = form.G;
+  return RunDesktop([](Game& g) {
     NewGame(g);
     for (auto& column : g.Map)
       for (int y = 0; y < kMapRows; ++y) column[y] = y < 6 || y > 256 ? 0 : 2;

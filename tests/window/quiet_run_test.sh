@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A run left to its clock redraws the clock on every tick, yet the window is sent only what
-# changed: about one present a second, as the seconds turn, not one a tick. The presents are
-# counted by the first-frame probe ($KYU_PROBE), loaded into the game alone.
+# A run left to its clock wakes only as the seconds turn, and the window is sent only what
+# changed: about one present a second, not one a tick. The presents are counted by the
+# first-frame probe ($KYU_PROBE), loaded into the game alone; the wake-ups are the game's main
+# thread's voluntary context switches (its sleeps, and its waits for the X server's replies).
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -17,8 +18,13 @@ WaitForTitle 5
 PressKey F1
 sleep 5  # the countdown's banners and "Ｇｏ!" are gone: only the clock moves
 : >"$LOG"
+Sleeps() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$KYU_PID/task/$KYU_PID/status"; }
+before=$(Sleeps)
 sleep 4
+wakes=$(($(Sleeps) - before))
 presents=$(wc -l <"$LOG")
 # 4 s hold 4 or 5 turns of the seconds; 30 ticks a second would be 120 presents.
 ((presents >= 1 && presents <= 8)) || Fail "$presents presents in 4 s of a run left alone (want 1 to 8)"
-echo "ok ($presents presents in 4 s)"
+# A turn of the seconds: one wake for the tick that shows it, one wait for the server's reply.
+((wakes <= 10)) || Fail "$wakes wake-ups in 4 s of a run left alone (want at most 10)"
+echo "ok ($presents presents and $wakes wake-ups in 4 s)"

@@ -1,14 +1,28 @@
 #include "backends/headless/Headless.h"
 
+#include <algorithm>
+
 #include "state/Game.h"
 
 HeadlessGame::HeadlessGame(GlyphSource& glyphs)
     : Window(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs),
-      host_(Window, Window.Glyphs(), Rng, Clock, Files, *this, HostScreen::Canvas),
-      Form(host_.Form),
-      G(host_.Form.G) {}
+      host_(Window, Rng, Clock, Files, *this),
+      G(host_.State()),
+      Gfx(host_.Pictures()),
+      Screen(static_cast<size_t>(kClientWidth) * kClientHeight, Color::Black) {}
 
 HeadlessGame::~HeadlessGame() = default;
+
+void HeadlessGame::Present(const std::vector<TRect>& areas, PresentKind kind) {
+  ++Presents;
+  LastPresent = kind;
+  const uint32_t* p = Window.Pixels();
+  for (const TRect& a : areas)
+    for (int y = a.Top; y < a.Bottom; ++y) {
+      const size_t row = static_cast<size_t>(y) * kClientWidth;
+      std::copy(p + row + a.Left, p + row + a.Right, Screen.begin() + row + a.Left);
+    }
+}
 
 void HeadlessGame::ShowErrorBox(const std::string& message) {
   Errors.push_back(message);
@@ -16,7 +30,11 @@ void HeadlessGame::ShowErrorBox(const std::string& message) {
   ErrorFrames.emplace_back(p, p + static_cast<size_t>(Window.Width()) * Window.Height());
 }
 
-bool HeadlessGame::Create() { return host_.Create(); }
+bool HeadlessGame::Create() {
+  if (!host_.Create()) return false;
+  host_.Shown(true);
+  return true;
+}
 
 bool HeadlessGame::Create(uint64_t seed) {
   const bool ok = Create();

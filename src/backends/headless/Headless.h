@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "backends/Host.h"
-#include "core/Form.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -15,26 +14,28 @@ class GlyphSource;
 
 // The game offscreen: the same form on a kClientWidth x kClientHeight canvas, fed keys, ticks
 // and repaints by the caller, with a clock that moves only by hand and the files of the current
-// directory. The canvas is the screen,
-// read as it stands: its drawn flag is left to the caller. Errors are kept in Errors, as the
-// desktop shows them in a box, each with the screen it stood over in ErrorFrames, and the game
-// goes on.
+// directory. Its screen is Screen, which takes what the host presents, as a window would; its
+// boxes are kept in Errors, each with the screen it stood over in ErrorFrames, and the game goes
+// on. The canvas's drawn flag is the caller's.
 class HeadlessGame : public HostBackEnd {
  public:
   // The texts are drawn with `glyphs`: the machine's face for screens, anything for the rules.
   explicit HeadlessGame(GlyphSource& glyphs);
   ~HeadlessGame() override;
 
-  // Runs FormCreate in the current directory; false when it failed (the message is in Errors).
+  // Runs FormCreate in the current directory and shows the screen; false when FormCreate
+  // failed (the message is in Errors).
   bool Create();
   // Runs FormCreate with `seed` fixed in place of the start-up seeding.
   bool Create(uint64_t seed);
   void Key(uint16_t key);
+  // `count` ticks, each at once, whatever the clock says.
   void Tick(int count = 1);
   void Paint();
 
   TColor Pixel(int x, int y) const { return Window.Pixel(x, y); }
 
+  void Present(const std::vector<TRect>& areas, PresentKind kind) override;
   void Terminate() override { Terminated = true; }
   void ShowErrorBox(const std::string& message) override;
 
@@ -44,12 +45,16 @@ class HeadlessGame : public HostBackEnd {
   SystemFiles Files;
 
  private:
-  Host host_;  // before Form and G, which refer into it
+  Host host_;  // before G and Gfx, which refer into it
 
  public:
-  TForm1& Form;
   Game& G;
+  const Graphics& Gfx;
   bool Terminated = false;
   std::vector<std::string> Errors;
   std::vector<std::vector<TColor>> ErrorFrames;  // kClientWidth x kClientHeight, row by row
+  // What a window would show: the presented areas copied from the canvas, black before.
+  std::vector<TColor> Screen;
+  int Presents = 0;
+  PresentKind LastPresent = PresentKind::Change;
 };

@@ -205,7 +205,7 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   RandomGenerator rng;
   SteadyClock clock;
   SystemFiles files([this](int ms) { return WaitDuringSave(ms); });
-  Host host(canvas, &face, rng, clock, files, *this);
+  Host host(canvas, rng, clock, files, *this);
   host_ = &host;
   // The sheet and the ranking load while the face is still being found. Without the face or
   // the sheet the game has nothing to show, so either failing ends it.
@@ -216,37 +216,26 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   }
   if (!created) return 1;
   if (quit_) return 0;
-  if (Prepare) Prepare(host.Form);
-  SetFigureIcon(window_, host.Form.Gfx.Tiles[4], host.Form.Gfx.Tiles[6]);
+  if (Prepare) Prepare(host.State());
+  SetFigureIcon(window_, host.Pictures().Tiles[4], host.Pictures().Tiles[6]);
   SDL_ShowWindow(window_);
   shown_ = true;
+  // The first tick falls due as the window is up, so the title shows without a wait.
   host.Shown(false);
-  // The first tick comes as soon as the window is up, so the title shows without a wait;
-  // the others follow every kTickMs.
-  nextTickMs_ = SDL_GetTicks64();
 
   while (!quit_) {
-    const bool ticking = host.TicksMatter();
-    if (ticking && SDL_GetTicks64() >= nextTickMs_) {
-      host.Tick();
-      ScheduleNextTick();
-      continue;
-    }
+    host.RunDueTicks();
+    if (quit_) break;
     SDL_Event e;
     if (SDL_PollEvent(&e)) {
-      const uint64_t at = SDL_GetTicks64();
       HandleEvent(e);
-      // Ticks that stopped mattering while this event came in resume on their grid, as if
-      // they had run all along: the next one is the first due after the event.
-      if (!ticking && host.TicksMatter() && nextTickMs_ <= at)
-        nextTickMs_ += ((at - nextTickMs_) / kTickMs + 1) * kTickMs;
       continue;
     }
-    // Where no tick can change anything, only an event wakes the program; for a while after a
-    // switch of full screen the window's real size is looked at too.
+    // Only an event or the next tick that can change the screen wakes the program; for a
+    // while after a switch of full screen the window's real size is looked at too.
     const uint64_t now = SDL_GetTicks64();
     if (now < sizeCheckUntilMs_ && FollowRealSize()) continue;
-    int timeout = !ticking ? -1 : now < nextTickMs_ ? static_cast<int>(nextTickMs_ - now) : 0;
+    int timeout = host.TicksWaitMs();
     if (now < sizeCheckUntilMs_ && (timeout < 0 || timeout > kSizeCheckMs)) timeout = kSizeCheckMs;
     if (timeout != 0) WaitForEvents(timeout, -1);
   }
@@ -355,6 +344,13 @@ void SdlApp::LearnDisplay(SDL_Window* window) {
 }
 
 void SdlApp::WaitForEvents(int timeoutMs, int extraFd) {
+  // SDL_PollEvent answers "none" once it reaches the mark its last pump left in the queue,
+  // though events queued since (a signal's quit, one the program pushed) wait behind it.
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  Nap(timeoutMs, extraFd);
+}
+
+void SdlApp::Nap(int timeoutMs, int extraFd) {
   pollfd fds[2] = {{displayFd_, POLLIN, 0}, {extraFd, POLLIN, 0}};
   if (displayFd_ >= 0) {
     Sleep(fds, extraFd >= 0 ? 2 : 1, timeoutMs, waitMask_);
@@ -371,7 +367,7 @@ void SdlApp::HandlerDone() {
 
 bool SdlApp::WaitDuringSave(int ms) {
   if (shown_) BlitTo(window_, *canvas_, {WholeCanvas(*canvas_)}, true);
-  WaitForEvents(ms, -1);
+  Nap(ms, -1);
   // The events stay queued for the loop; only whether one of them ends the program is looked at.
   SDL_PumpEvents();
   if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return false;
@@ -431,22 +427,11 @@ void SdlApp::Repaint() {
   repaintDue_ = false;
   const TRect d = damage_;
   damage_ = {};
-  // The server lost what the window showed: the repaint is sent whole, shown or not.
-  repainting_ = true;
   host_->Paint(d);
-  repainting_ = false;
 }
 
-// Keeps the ticks on the kTickMs grid from window creation; those that fell due while a
-// handler or an error box held the loop are dropped.
-void SdlApp::ScheduleNextTick() {
-  nextTickMs_ += kTickMs;
-  const uint64_t now = SDL_GetTicks64();
-  if (nextTickMs_ <= now) nextTickMs_ += ((now - nextTickMs_) / kTickMs + 1) * kTickMs;
-}
-
-void SdlApp::Present(const std::vector<TRect>& areas) {
-  BlitTo(window_, *canvas_, areas, !repainting_);
+void SdlApp::Present(const std::vector<TRect>& areas, PresentKind kind) {
+  BlitTo(window_, *canvas_, areas, kind == PresentKind::Change);
 }
 
 // The one place that puts pixels on the screen: only the window pixels of `areas` are widened,
@@ -700,7 +685,7 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
   return end;
 }
 
-int RunDesktop(const std::function<void(TForm1&)>& prepare) {
+int RunDesktop(const std::function<void(Game&)>& prepare) {
   UseUtf8Locale();
   // SDL opens the X input method at start-up, which parses the locale's whole Compose table,
   // half the work before the first frame; the game reads keys, never text, so its table is

@@ -40,7 +40,7 @@ class SdlApp : public HostBackEnd {
 
   // Copies `areas` of the canvas into the window, each pixel a scale_ x scale_ block, black
   // around the picture.
-  void Present(const std::vector<TRect>& areas) override;
+  void Present(const std::vector<TRect>& areas, PresentKind kind) override;
   // Returns when the player dismisses the box, or at once when the program is asked to end
   // meanwhile, which it then does.
   void ShowErrorBox(const std::string& message) override;
@@ -49,7 +49,7 @@ class SdlApp : public HostBackEnd {
   void HandlerDone() override;
 
   // Runs once after FormCreate, before the window is shown: test programs set the stage here.
-  std::function<void(TForm1&)> Prepare;
+  std::function<void(Game&)> Prepare;
 
  private:
   enum class BoxEnd { Dismissed, Quit, Failed };
@@ -58,8 +58,10 @@ class SdlApp : public HostBackEnd {
   // What a box does with the events of the rest of the program: true when they end it.
   bool QuitDuringBox(const SDL_Event& e);
   // Sleeps until the display, `extraFd` (when not -1) or a signal has something, or for at
-  // most `timeoutMs` (-1: no limit).
+  // most `timeoutMs` (-1: no limit); not at all while SDL holds events not yet taken.
   void WaitForEvents(int timeoutMs, int extraFd);
+  // The same sleep whatever SDL holds: for a wait whose events stay queued for the loop.
+  void Nap(int timeoutMs, int extraFd);
   // A goal's save waiting for another copy's lock: shows what the handler has drawn so far,
   // sleeps at most `ms`; false once the program is asked to end, so the save waits no longer.
   bool WaitDuringSave(int ms);
@@ -67,7 +69,6 @@ class SdlApp : public HostBackEnd {
   void NoteDamage(const SDL_Event& e);
   // FormPaint for the damaged area: what it draws elsewhere is taken back.
   void Repaint();
-  void ScheduleNextTick();
   // Copies `areas` of `canvas` into `window`, each pixel a scale_ x scale_ block; with
   // `skipShown`, only the rows that differ from what the window holds.
   void BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas,
@@ -102,7 +103,6 @@ class SdlApp : public HostBackEnd {
   std::string settingsPath_;
   std::vector<uint32_t> row_;  // one canvas row widened by scale_
   bool shown_ = false;
-  bool repainting_ = false;  // an expose's repaint is running: its present is sent whole
   bool quit_ = false;
   bool inBox_ = false;
   bool repaintDue_ = false;  // the window was exposed while a box held the loop
@@ -111,10 +111,9 @@ class SdlApp : public HostBackEnd {
   int displayFd_ = -1;        // the X connection, waited on directly
   void* xDisplay_ = nullptr;  // the X connection (Display*), for the window's real size
   uint64_t sizeCheckUntilMs_ = 0;
-  uint64_t nextTickMs_ = 0;
   sigset_t waitMask_;
 };
 
 // The game on the desktop, from the locale to the end of the event loop; the exit status.
 // `prepare` is SdlApp::Prepare, for test programs.
-int RunDesktop(const std::function<void(TForm1&)>& prepare = {});
+int RunDesktop(const std::function<void(Game&)>& prepare = {});

@@ -4,7 +4,6 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "backends/web/WebKeys.h"
@@ -75,9 +74,8 @@ WebApp::WebApp(const Options& options)
     : options_(options),
       canvas_(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs_),
       files_(Browser),
-      host_(canvas_, &glyphs_, rng_,
-            options.ManualTicks ? static_cast<MsClock&>(manualClock_) : steadyClock_, files_,
-            *this),
+      host_(canvas_, rng_, options.ManualTicks ? static_cast<MsClock&>(manualClock_) : steadyClock_,
+            files_, *this),
       rgba_(size_t(kClientWidth) * kClientHeight * 4) {}
 
 bool WebApp::Start() {
@@ -93,12 +91,8 @@ bool WebApp::Start() {
   host_.Shown(true);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnKeyDown);
   KyuWatchRecords();
-  if (!options_.ManualTicks) {
-    // The ticks' grid starts here, and its first tick draws the title at once.
-    gridStartMs_ = emscripten_get_now();
-    TimerTick();
-    ScheduleTick();
-  }
+  // The ticks' grid starts with Shown, and its first tick draws the title at once.
+  TimeoutDue();
   return true;
 }
 
@@ -107,31 +101,31 @@ void WebApp::HandlerDone() {
   if (refused != PageStorage::Write::Done)
     ShowErrorBox(refused == PageStorage::Write::Full ? kStorageFull : kStorageRefused);
   TakeStoredRanking();
-  if (!titleShown_ && host_.Form.G.Scene == Scenes::Title) {
+  if (!titleShown_ && host_.OnTitle()) {
     titleShown_ = true;
     KyuTitleShown();
   }
   if (quit_) Stop();
-  ScheduleTick();
 }
 
-// One timeout at a time, at the next point of the grid, and none where no tick can change
-// anything: the page then wakes only for the keys.
+// One timeout at a time, for the next tick that can change the screen, and none where no tick
+// can: the page then wakes only for the keys.
 void WebApp::ScheduleTick() {
-  const bool wanted = !stopped_ && !options_.ManualTicks && host_.TicksMatter();
-  if (!wanted && timeout_) {
-    emscripten_clear_timeout(timeout_);
-    timeout_ = 0;
-  }
-  if (!wanted || timeout_) return;
-  const double now = emscripten_get_now();
-  const double next = gridStartMs_ + (std::floor((now - gridStartMs_) / kTickMs) + 1) * kTickMs;
-  timeout_ = emscripten_set_timeout(OnTick, next - now, this);
+  if (timeout_) emscripten_clear_timeout(timeout_);
+  timeout_ = 0;
+  if (stopped_ || options_.ManualTicks) return;
+  const int32_t wait = host_.TicksWaitMs();
+  if (wait >= 0) timeout_ = emscripten_set_timeout(OnTick, wait, this);
 }
 
 void WebApp::TimeoutDue() {
   timeout_ = 0;
-  TimerTick();
+  if (stopped_ || options_.ManualTicks) return;
+  // Ticks that fall due while the dialog is up are dropped, as behind the desktop's box.
+  if (KyuDialogOpen())
+    host_.DropDueTicks();
+  else
+    host_.RunDueTicks();
   ScheduleTick();
 }
 
@@ -140,14 +134,11 @@ bool WebApp::KeyDown(const char* code, const char* key, bool ctrl, bool alt, boo
   if (stopped_ || vk == 0) return false;
   // While the error dialog is up the keys are its own, as a message box holds the desktop's.
   if (KyuDialogOpen()) return false;
-  host_.Key(vk);
+  // The ticks slept through come first, as they would have run before the key.
+  if (!options_.ManualTicks) host_.RunDueTicks();
+  if (!stopped_) host_.Key(vk);
+  ScheduleTick();
   return GameTakesKey(vk, ctrl, alt, meta);
-}
-
-void WebApp::TimerTick() {
-  // Ticks that fall due while the dialog is up are dropped, as behind the desktop's box.
-  if (stopped_ || KyuDialogOpen()) return;
-  host_.Tick();
 }
 
 void WebApp::RecordsChanged() {
@@ -159,11 +150,8 @@ void WebApp::RecordsChanged() {
 // The ranking's screen shows the new ranking from then on; a goal's place stays marked on the
 // ranking it was entered in until that screen has come.
 void WebApp::TakeStoredRanking() {
-  Game& g = host_.Form.G;
-  if (!storedRankingDue_ || g.Scene == Scenes::GoalWait || g.Scene == Scenes::RankingDue) return;
-  std::copy(storedTimes_, storedTimes_ + 20, g.RankTimes);
-  std::copy(storedLevels_, storedLevels_ + 20, g.RankLevels);
-  storedRankingDue_ = false;
+  if (storedRankingDue_ && host_.TakeRanking(storedTimes_, storedLevels_))
+    storedRankingDue_ = false;
 }
 
 void WebApp::ManualTicks(int count) {
@@ -177,20 +165,19 @@ void WebApp::ManualTicks(int count) {
 void WebApp::Expose() {
   if (stopped_) return;
   // The page's canvas lost its pixels: the repaint is put back whole, shown before or not.
-  repainting_ = true;
   host_.Paint();
-  repainting_ = false;
+  ScheduleTick();
 }
 
 // rgba_ holds what the page's canvas shows, so rows it holds already are not put again: a
 // handler that drew and then drew back (the clock's layers, each tick) puts nothing.
-void WebApp::Present(const std::vector<TRect>& areas) {
+void WebApp::Present(const std::vector<TRect>& areas, PresentKind kind) {
   const uint32_t* p = canvas_.Pixels();
   for (const TRect& a : areas) {
     int top = a.Bottom, bottom = a.Bottom;  // the rows that changed
     for (int y = a.Top; y < a.Bottom; ++y) {
       const size_t row = size_t(y) * kClientWidth;
-      uint32_t diff = repainting_ ? 1 : 0;
+      uint32_t diff = kind == PresentKind::Repair ? 1 : 0;
       for (int x = a.Left; x < a.Right; ++x) {
         // 0x00RRGGBB to the bytes R, G, B, 255: one little-endian word.
         const uint32_t v = p[row + x];

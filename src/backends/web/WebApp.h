@@ -32,8 +32,7 @@ class WebApp : public HostBackEnd {
   // A key-down with its KeyboardEvent code and key; true when the browser's own action for
   // the key is to be prevented.
   bool KeyDown(const char* code, const char* key, bool ctrl, bool alt, bool meta);
-  void TimerTick();
-  // The timer's timeout has come: a tick, and the next timeout where ticks still matter.
+  // The timer's timeout has come: the ticks due, and the next timeout where ticks still matter.
   void TimeoutDue();
   // `count` ticks of a run with manual ticks; nothing otherwise.
   void ManualTicks(int count);
@@ -44,13 +43,12 @@ class WebApp : public HostBackEnd {
   void RecordsChanged();
 
   // Puts the changed areas on the page's canvas.
-  void Present(const std::vector<TRect>& areas) override;
+  void Present(const std::vector<TRect>& areas, PresentKind kind) override;
   // Opens the page's dialog and returns at once: the page holds the keys and ticks meanwhile.
   void ShowErrorBox(const std::string& message) override;
   void Terminate() override { quit_ = true; }
   // Reports a ranking the storage refused, takes a ranking another page stored, marks the
-  // title's first showing, stops after Terminate, and starts or stops the timer as ticks come
-  // to matter or not.
+  // title's first showing, and stops after Terminate.
   void HandlerDone() override;
 
  private:
@@ -68,7 +66,6 @@ class WebApp : public HostBackEnd {
   PageFiles files_;
   Host host_;
   std::vector<uint8_t> rgba_;  // the page's canvas as last put, RGBA
-  bool repainting_ = false;    // an expose's repaint is running: its present is put whole
   bool quit_ = false;
   bool stopped_ = false;
   bool titleShown_ = false;
@@ -76,5 +73,4 @@ class WebApp : public HostBackEnd {
   int32_t storedTimes_[20] = {};
   int32_t storedLevels_[20] = {};
   long timeout_ = 0;  // the pending tick's timeout, 0 when none
-  double gridStartMs_ = 0;
 };
