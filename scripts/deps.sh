@@ -8,10 +8,11 @@ play=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig
 # The window tests need the X server's core fonts for SDL's message box (xfonts-base), xset
 # for Num Lock (x11-xserver-utils), a window manager for full screen (openbox) and ps for what
 # a killed game leaves (procps); llvm gives the sanitizers and fuzzers their source lines;
-# lintian and appstream judge the package; clang-format keeps the one layout.
+# lintian and appstream judge the package; clang-format keeps the one layout; python3 reads the
+# build's graph of links.
 test=("${play[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
       libclang-rt-14-dev llvm xvfb xfonts-base x11-xserver-utils xdotool imagemagick x11-utils
-      openbox procps dpkg-dev file desktop-file-utils lintian appstream)
+      openbox procps dpkg-dev file desktop-file-utils lintian appstream python3)
 web=("${play[@]}" fontconfig emscripten fonttools python3-brotli)
 web_test=("${web[@]}" googletest libgtest-dev chromium)
 
