@@ -24,7 +24,7 @@ struct Countdown : ::testing::Test {
     return {h.Window.Pixels(), h.Window.Pixels() + 576 * 416};
   }
   ScratchDir dir;
-  HeadlessGame h{BlockGlyphs()};
+  HeadlessGame h{CodeGlyphs()};
 };
 
 TColor TileUnder(const Game& g, int i, int j) {
@@ -120,7 +120,7 @@ TEST_F(Countdown, RepaintDuringTheCountdownShowsThePlayScreenWithoutTheDigit) {
 TEST(Waits, GameOverAndGoalLastExactlyTheirTicks) {
   ScratchDir dir;
   SeedGameFiles(dir);
-  HeadlessGame h{BlockGlyphs()};
+  HeadlessGame h{CodeGlyphs()};
   ASSERT_TRUE(h.Create(2));
   h.Tick();
   for (auto [scene, ticks, next] : {std::tuple{-4, 100, 100}, std::tuple{-3, 150, -2}}) {

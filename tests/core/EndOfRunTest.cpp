@@ -109,7 +109,7 @@ struct FreshRun {
     return {h.Window.Pixels(), h.Window.Pixels() + 576 * 416};
   }
   ScratchDir dir;
-  HeadlessGame h{BlockGlyphs()};
+  HeadlessGame h{CodeGlyphs()};
 };
 
 // The look of view cell (i, j) as the state says: the figure colour at its middle, or the

@@ -310,7 +310,7 @@ class Player {
   int waited_ = 0;
   std::vector<int> ways_;  // [column * kMapRows + row]: steps to row 6, -1 where there is no way
   ScratchDir dir_;
-  HeadlessGame h_{BlockGlyphs()};
+  HeadlessGame h_{CodeGlyphs()};
 };
 
 std::vector<Session> Sessions() {

@@ -33,9 +33,9 @@ class ScriptedDraws : public RandomScript {
 
 // A timed run on the headless form, past its countdown, with a scripted generator. Reset
 // turns it into a plain strip so that each case can place its walls and enemies. The texts are
-// drawn with `glyphs`: blocks for the rules, a real face to time the drawing.
+// drawn with `glyphs`: code glyphs for the rules, a real face to time the drawing.
 struct TimedRun {
-  explicit TimedRun(uint64_t seed = 5, GlyphSource& glyphs = BlockGlyphs()) : h(glyphs) {
+  explicit TimedRun(uint64_t seed = 5, GlyphSource& glyphs = CodeGlyphs()) : h(glyphs) {
     SeedGameFiles(dir);
     EXPECT_TRUE(h.Create(seed));
     h.Tick();

@@ -17,7 +17,7 @@ struct TitleFixture : ::testing::Test {
     h.Window.TakeDrawn();
   }
   ScratchDir dir;
-  HeadlessGame h{BlockGlyphs()};
+  HeadlessGame h{CodeGlyphs()};
 };
 
 enum class Event { Key, Tick, Paint };
@@ -98,7 +98,7 @@ TEST_F(SceneFlow, EachSceneAnswersEachEvent) {
     SCOPED_TRACE(c.what);
     ScratchDir caseDir;
     SeedGameFiles(caseDir);
-    HeadlessGame game{BlockGlyphs()};
+    HeadlessGame game{CodeGlyphs()};
     ASSERT_TRUE(game.Create(3));
     game.Tick();
     PutInScene(game, c);
@@ -117,7 +117,7 @@ TEST_F(SceneFlow, EachSceneAnswersEachEvent) {
 TEST_F(SceneFlow, StartUpLeavesLevelFiveAndDrawsNothingBeforeTheFirstTick) {
   ScratchDir caseDir;
   SeedGameFiles(caseDir);
-  HeadlessGame game{BlockGlyphs()};
+  HeadlessGame game{CodeGlyphs()};
   ASSERT_TRUE(game.Create(1));
   EXPECT_EQ(game.G.Scene, Scenes::TitleDue);
   EXPECT_EQ(game.G.Level, 5);
@@ -155,7 +155,7 @@ TEST_F(SceneFlow, LevelStaysWithinOneToTen) {
 TEST(SceneFlowErrors, MissingSheetStopsStartUpWithItsName) {
   ScratchDir dir;
   WriteEmptyRanking(dir.File("data.dat"));
-  HeadlessGame game{BlockGlyphs()};
+  HeadlessGame game{CodeGlyphs()};
   EXPECT_FALSE(game.Create(1));
   ASSERT_EQ(game.Errors.size(), 1u);
   EXPECT_NE(game.Errors[0].find("gra.bmp"), std::string::npos);
@@ -166,7 +166,7 @@ TEST(SceneFlowErrors, MissingSheetStopsStartUpWithItsName) {
 TEST(SceneFlowErrors, MissingRankingIsReportedAndStartUpCompletes) {
   ScratchDir dir;
   WriteTestSheet(dir.File("gra.bmp"));
-  HeadlessGame game{BlockGlyphs()};
+  HeadlessGame game{CodeGlyphs()};
   EXPECT_TRUE(game.Create(1));
   ASSERT_EQ(game.Errors.size(), 1u);
   EXPECT_EQ(game.Errors[0], "ファイルが見つかりません");

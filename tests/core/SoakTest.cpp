@@ -51,7 +51,7 @@ class Soak : public ::testing::TestWithParam<int> {};
 TEST_P(Soak, RandomKeysAndTicksKeepTheRulesOfATurn) {
   ScratchDir dir;
   SeedGameFiles(dir);
-  HeadlessGame h{BlockGlyphs()};
+  HeadlessGame h{CodeGlyphs()};
   ASSERT_TRUE(h.Create(2024 + GetParam()));
   RandomGenerator dice;
   dice.Seed(77 + GetParam());

@@ -48,7 +48,7 @@ using Log = std::vector<std::string>;
 struct HostFixture : ::testing::Test {
   HostFixture() : host(window, rng, clock, files, backEnd) {}
   ScratchDir dir;
-  TCanvas window{kClientWidth, kClientHeight, Color::ButtonFace, &BlockGlyphs()};
+  TCanvas window{kClientWidth, kClientHeight, Color::ButtonFace, &CodeGlyphs()};
   RandomGenerator rng;
   ManualClock clock;
   SystemFiles files;

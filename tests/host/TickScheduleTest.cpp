@@ -125,7 +125,7 @@ struct Loop : HostBackEnd {
   Loop() : host(window, rng, clock, files, *this) {}
   void ShowErrorBox(const std::string& message) override { errors.push_back(message); }
   void Terminate() override {}
-  TCanvas window{kClientWidth, kClientHeight, Color::ButtonFace, &BlockGlyphs()};
+  TCanvas window{kClientWidth, kClientHeight, Color::ButtonFace, &CodeGlyphs()};
   RandomGenerator rng;
   ManualClock clock;
   SystemFiles files;
@@ -214,7 +214,7 @@ TEST(TickLoop, TheTicksCalledSilentPresentNothingAndTheNextOneShows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    HeadlessGame h{BlockGlyphs()};
+    HeadlessGame h{CodeGlyphs()};
     ASSERT_TRUE(h.Create(5));
     h.Tick();
     h.Key(VK::F1);
@@ -239,10 +239,9 @@ TEST(TickLoop, TheTicksCalledSilentPresentNothingAndTheNextOneShows) {
       ASSERT_TRUE(h.Screen == before) << "tick " << ticks + 1 << " of the silent ones showed";
     }
     const int32_t scene = g.Scene;
-    h.Window.TakeDrawn();
     h.Clock.Advance(kTickMs);
     h.Tick();
-    EXPECT_TRUE(h.Window.TakeDrawn() || g.Scene != scene) << "the tick after " << ticks;
+    EXPECT_TRUE(h.Screen != before || g.Scene != scene) << "the tick after " << ticks;
   }
   TickOutlook title = LookAhead(Game{});
   EXPECT_TRUE(title.Matter) << "the title still to draw";

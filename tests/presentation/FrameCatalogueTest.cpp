@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "backends/headless/Headless.h"
 #include "core/KeyTable.h"
+#include "platform/Glyphs.h"
 #include "platform/VirtualKeys.h"
 #include "state/Game.h"
 #include "support/TestSupport.h"
@@ -17,18 +19,46 @@
 // Scripted sessions played on the headless game, the whole 576 x 416 canvas hashed after every
 // key, tick and repaint and compared with the kept catalogue. It shows that the drawing gives
 // exactly the same frames, pixel for pixel, while the canvas and the screens are made faster.
-// The glyphs are blocks, so no font version moves a hash.
+// The glyphs are the code glyphs: no font version moves a hash, yet every character drawn,
+// each digit of the clock, the stamina and the ranking among them, is in it.
 
 namespace {
 
-// FNV-1a 64 over the pixels' bytes, low byte first.
+constexpr uint64_t kP1 = 0x9E3779B185EBCA87ull, kP2 = 0xC2B2AE3D27D4EB4Full,
+                   kP3 = 0x165667B19E3779F9ull, kP4 = 0x85EBCA77C2B2AE63ull,
+                   kP5 = 0x27D4EB2F165667C5ull;
+
+uint64_t Rotl(uint64_t v, int r) { return (v << r) | (v >> (64 - r)); }
+uint64_t Round(uint64_t acc, uint64_t word) { return Rotl(acc + word * kP2, 31) * kP1; }
+uint64_t Merge(uint64_t h, uint64_t v) { return (h ^ Round(0, v)) * kP1 + kP4; }
+
+// XXH64 (seed 0) of the pixels' bytes, each pixel low byte first, as on every machine we run:
+// four lanes of 64-bit words, so a frame costs a few hundred microseconds.
 uint64_t FrameHash(const TCanvas& c) {
-  uint64_t h = 0xCBF29CE484222325ull;
   const uint32_t* p = c.Pixels();
   const size_t n = static_cast<size_t>(c.Width()) * static_cast<size_t>(c.Height());
-  for (size_t i = 0; i < n; ++i)
-    for (int b = 0; b < 32; b += 8) h = (h ^ ((p[i] >> b) & 0xFF)) * 0x100000001B3ull;
-  return h;
+  const auto word = [p](size_t i) { return p[i] | static_cast<uint64_t>(p[i + 1]) << 32; };
+  size_t i = 0;
+  uint64_t h = kP5;
+  if (n >= 8) {
+    uint64_t v1 = kP1 + kP2, v2 = kP2, v3 = 0, v4 = 0 - kP1;
+    for (; i + 8 <= n; i += 8) {
+      v1 = Round(v1, word(i));
+      v2 = Round(v2, word(i + 2));
+      v3 = Round(v3, word(i + 4));
+      v4 = Round(v4, word(i + 6));
+    }
+    h = Rotl(v1, 1) + Rotl(v2, 7) + Rotl(v3, 12) + Rotl(v4, 18);
+    h = Merge(Merge(Merge(Merge(h, v1), v2), v3), v4);
+  }
+  h += 4 * n;
+  for (; i + 2 <= n; i += 2) h = Rotl(h ^ Round(0, word(i)), 27) * kP1 + kP4;
+  if (i < n) h = Rotl(h ^ p[i] * kP1, 23) * kP2 + kP3;
+  h ^= h >> 33;
+  h *= kP2;
+  h ^= h >> 29;
+  h *= kP3;
+  return h ^ (h >> 32);
 }
 
 // The key script's own dice (splitmix64), apart from the game's generator.
@@ -213,7 +243,7 @@ class Recorder {
   std::ostream& out_;
   Dice dice_;
   ScratchDir dir_;
-  HeadlessGame h_{BlockGlyphs()};
+  HeadlessGame h_{CodeGlyphs()};
   std::vector<int> ways_;  // [column * kMapRows + row]: steps to the goal row, -1 for none
   bool resting_ = false;
   int blows_ = 0;
@@ -277,9 +307,29 @@ void Play(std::ostream& out) {
 
 }  // namespace
 
+// The catalogue sees a wrong digit or word only if the code glyphs of different characters
+// differ at the game's text heights; they keep the blocks' advances, so layouts stay put.
+TEST(FrameCatalogue, CodeGlyphsTellTheCharactersApart) {
+  std::u32string chars = U"体力歩分秒位記録";
+  for (char32_t ch = 0x20; ch < 0x7F; ++ch) chars += ch;
+  for (char32_t ch = 0x3000; ch < 0x3100; ++ch) chars += ch;
+  for (char32_t ch = 0xFF01; ch < 0xFF5F; ++ch) chars += ch;
+  for (int height : {16, 20, 48, 98, 120}) {
+    std::set<std::vector<uint8_t>> seen;
+    for (char32_t ch : chars) {
+      const Glyph& g = CodeGlyphs().GetGlyph(ch, height);
+      EXPECT_EQ(g.Advance, height / 2);
+      EXPECT_EQ(g.Width, height / 2);
+      EXPECT_EQ(g.Height, height);
+      EXPECT_TRUE(seen.insert(g.Coverage).second)
+          << "U+" << std::hex << static_cast<uint32_t>(ch) << " at " << std::dec << height;
+    }
+  }
+}
+
 TEST(FrameCatalogue, FramesMatchTheCatalogue) {
   std::ostringstream now;
-  now << "# event, FNV-1a 64 of the canvas after it, xN for N equal frames of the same event\n";
+  now << "# event, XXH64 of the canvas after it, xN for N equal frames of the same event\n";
   Play(now);
   CheckCatalogue(now.str(), KYU_FRAME_CATALOGUE);
 }

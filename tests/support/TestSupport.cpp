@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "platform/BmpFile.h"
 #include "platform/Canvas.h"
@@ -17,28 +19,34 @@
 
 namespace {
 
-class Blocks : public GlyphSource {
+class CodeGlyphsSource : public GlyphSource {
  public:
-  const Glyph& GetGlyph(char32_t, int cellHeight) override {
-    auto [it, added] = glyphs_.try_emplace(cellHeight);
+  const Glyph& GetGlyph(char32_t ch, int cellHeight) override {
+    auto [it, added] = glyphs_.try_emplace({ch, cellHeight});
     if (added) {
       Glyph& g = it->second;
-      g.Advance = g.Width = cellHeight / 2;
-      g.Height = cellHeight;
-      g.Coverage.assign(static_cast<size_t>(g.Width * g.Height), 255);
+      g.Height = std::max(cellHeight, 0);
+      g.Advance = g.Width = g.Height / 2;
+      g.Coverage.resize(static_cast<size_t>(g.Width * g.Height));
+      // Bit b of the code point inks part b of a 3 x 7 grid over the cell, row by row.
+      for (int y = 0; y < g.Height; ++y)
+        for (int x = 0; x < g.Width; ++x) {
+          const int bit = 3 * (7 * y / g.Height) + 3 * x / g.Width;
+          g.Coverage[static_cast<size_t>(y * g.Width + x)] = (ch >> bit) & 1 ? 255 : 0;
+        }
     }
     return it->second;
   }
 
  private:
-  std::map<int, Glyph> glyphs_;
+  std::map<std::pair<char32_t, int>, Glyph> glyphs_;
 };
 
 }  // namespace
 
-GlyphSource& BlockGlyphs() {
-  static Blocks blocks;
-  return blocks;
+GlyphSource& CodeGlyphs() {
+  static CodeGlyphsSource glyphs;
+  return glyphs;
 }
 
 ScratchDir::ScratchDir() {

@@ -8,9 +8,11 @@
 class GlyphSource;
 struct Game;
 
-// Glyphs for the tests of the rules, which need no font: every character a solid block half
-// as wide as the cell is tall, so texts take room as with a real face. One for the program.
-GlyphSource& BlockGlyphs();
+// Glyphs for the tests of the rules, which need no font: every character fills a box half as
+// wide as the cell is tall, so texts take room as with a real face, and inks the 21 bits of its
+// code point as a 3 x 7 grid in it, so a wrong digit or word shows in the pixels (from a cell
+// height of 7 up). One for the program.
+GlyphSource& CodeGlyphs();
 
 // A fresh directory under the system's temporary folder, current while the object lives and
 // removed with everything in it afterwards.
