@@ -13,8 +13,8 @@
 
 namespace {
 
-// A million key presses in eight shards, which CTest runs side by side.
-constexpr int kShards = 8;
+// A million key presses in sixteen shards, which CTest runs side by side.
+constexpr int kShards = 16;
 constexpr int kKeyPresses = 1000000 / kShards;
 
 // The keys of the three blocks, each in the order of the commands DownLeft..UpRight.
