@@ -226,14 +226,14 @@ TEST(TickLoop, TheTicksCalledSilentPresentNothingAndTheNextOneShows) {
       g.Scene = c.scene;
       g.TickCount = c.tickCount;
       g.StartMs = h.Clock.NowMs() - c.elapsedMs;
-      g.ShownCs = c.elapsedMs / 10;
+      g.ShownCs = -1;
       if (c.scene == Scenes::Run) h.Tick();  // the clock drawn as it stands
     }
     const TickOutlook o = LookAhead(g);
     ASSERT_TRUE(o.Matter);
     const std::vector<TColor> before = h.Screen;
     int ticks = 0;
-    for (; ticks < o.Silent || int32_t(ticks * kTickMs) < o.QuietMs; ++ticks) {
+    for (; ticks < o.Silent || int32_t((ticks + 1) * kTickMs) < o.QuietMs; ++ticks) {
       h.Clock.Advance(kTickMs);
       h.Tick();
       ASSERT_TRUE(h.Screen == before) << "tick " << ticks + 1 << " of the silent ones showed";
