@@ -56,7 +56,7 @@ const std::string& ShippedRanking() {
   static const std::string bytes = [] {
     std::filesystem::copy_file(KYU_DATA_DIR "/gra.bmp", FuzzScratch() + "/gra.bmp",
                                std::filesystem::copy_options::overwrite_existing);
-    return ReadFile(KYU_DATA_DIR "/data.dat");
+    return ReadFileBytes(KYU_DATA_DIR "/data.dat");
   }();
   if (bytes.size() != kRecordsFileSize) std::abort();
   return bytes;

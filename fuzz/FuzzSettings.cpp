@@ -2,24 +2,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "FuzzScratch.h"
 #include "backends/sdl/WindowSettings.h"
+#include "support/FileBytes.h"
 
 namespace {
 
 [[noreturn]] void Broke(const char* what) {
   std::fprintf(stderr, "fuzz_settings: %s\n", what);
   std::abort();
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.good()) std::abort();
 }
 
 }  // namespace
@@ -32,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = FuzzScratch() + "/settings";
   static const std::string written = FuzzScratch() + "/written/kyu/settings";
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  WriteFile(path, text);
+  if (!WriteFileBytes(path, text)) std::abort();
 
   const WindowSettings parsed = ParseSettings(text);
   if (parsed.Scale < 0 || parsed.Scale > kMaxRememberedScale) Broke("a scale out of range");

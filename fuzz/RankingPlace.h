@@ -1,5 +1,4 @@
 #pragma once
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,6 +18,7 @@
 #include <utility>
 
 #include "records/Records.h"
+#include "support/FileBytes.h"
 
 // What stands in data.dat's place when a harness starts, and the rules a load and a save keep
 // in the folder around it.
@@ -46,14 +46,7 @@ inline bool TakesBytes(Place p) {
 constexpr mode_t kPlaceModes[8] = {0644, 0600, 0640, 0444, 0400, 0200, 0, 0755};
 
 inline void MakeFile(const std::string& path, std::string_view bytes, mode_t mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) std::abort();
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) std::abort();
-    done += static_cast<size_t>(n);
-  }
-  if (::fchmod(fd, mode) != 0 || ::close(fd) != 0) std::abort();
+  if (!WriteFileBytes(path, bytes) || ::chmod(path.c_str(), mode) != 0) std::abort();
 }
 
 inline void MakeLink(const std::string& to, const std::string& at) {
@@ -107,17 +100,6 @@ inline void LayPlace(const std::string& dir, Place place, std::string_view bytes
   }
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return bytes;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
-  ::close(fd);
-  return bytes;
-}
-
 using FileId = std::pair<dev_t, ino_t>;
 
 // One entry of the folder: its path, type and permissions, a file's bytes or a link's target.
@@ -156,7 +138,7 @@ inline Followed Follow(const std::string& path) {
   }
   f.Mode = st.st_mode;
   f.Id = {st.st_dev, st.st_ino};
-  if (S_ISREG(st.st_mode)) f.Bytes = ReadFile(path);
+  if (S_ISREG(st.st_mode)) f.Bytes = ReadFileBytes(path);
   return f;
 }
 
@@ -180,7 +162,7 @@ inline FolderShot Shoot(const std::string& dir, const std::string& path) {
     FolderEntry e{p, st.st_mode, {}};
     // Files no save writes, as large as the sheet, are told apart by their size and time alone.
     if (S_ISREG(st.st_mode))
-      e.Bytes = st.st_size <= 4096 ? ReadFile(p)
+      e.Bytes = st.st_size <= 4096 ? ReadFileBytes(p)
                                    : std::to_string(st.st_size) + " bytes, changed " +
                                          std::to_string(st.st_mtim.tv_sec) + "." +
                                          std::to_string(st.st_mtim.tv_nsec);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Colors.h"
+#include "support/FileBytes.h"
 
 class GlyphSource;
 struct Game;
@@ -29,9 +30,6 @@ class ScratchDir {
  private:
   std::string previous_;
 };
-
-std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // A graphics sheet of plain, known pictures, so a probe can tell what was drawn where:
 // tile v (0..3) is filled with TestTileColor(v); each figure is a 16 x 16 square at 8..23 in
