@@ -18,6 +18,7 @@
 #include "RankingPlace.h"
 #include "RecordsFaults.h"
 #include "backends/headless/Headless.h"
+#include "core/KeyTable.h"
 #include "fonts/FreeTypeGlyphs.h"
 #include "platform/FileError.h"
 #include "platform/GameFiles.h"
@@ -34,15 +35,8 @@ namespace {
   std::abort();
 }
 
-// The keys of the three blocks, each by command 1..9.
-constexpr uint16_t kTurnKeys[3][9] = {
-    {VK::End, VK::Down, VK::Next, VK::Left, VK::Clear, VK::Right, VK::Home, VK::Up, VK::Prior},
-    {97, 98, 99, 100, 101, 102, 103, 104, 105},
-    {VK::OemPeriod, VK::Oem2, VK::Oem102, 'L', VK::OemPlus, VK::Oem1, 'O', 'P', VK::Oem3},
-};
-
-// Turn commands by the low four bits of a turn byte: a step up in half of them, so that runs
-// climb.
+// Turn commands by the low four bits of a turn byte (its high bits pick the key block): a step
+// up in half of them, so that runs climb.
 constexpr int kTurnCommands[16] = {8, 8, 8, 8, 8, 8, 8, 8, 7, 9, 7, 9, 4, 6, 5, 1};
 
 // Clock jumps, forward and (wrapping) back, small and past what a run lasts.
@@ -227,7 +221,7 @@ GamePlay PlayGame(const uint8_t* data, size_t size) {
     const uint8_t b = data[i];
     const int32_t scene = g.Scene;
     if (b < 112) {
-      h.Key(kTurnKeys[(b >> 4) % 3][kTurnCommands[b & 15] - 1]);
+      h.Key(CommandKey((b >> 4) % kKeyBlocks, kTurnCommands[b & 15]));
     } else if (b < 160) {
       for (int n = 0; n < 1 + (b - 112); ++n) {
         h.Clock.Advance(33);
