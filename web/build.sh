@@ -20,11 +20,10 @@ echo "=== the program (emscripten) ==="
 sheet=$src/data
 if [ ! -f "$sheet/gra.bmp" ] || [ ! -f "$sheet/data.dat" ] || [ ! -f "$sheet/icons/kyu-512.png" ]; then
   echo "=== the sheet (data/ has none: drawn by make-sheet) ==="
-  cmake -S "$src/web/host" -B "$out/host" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$out/host" --target make-sheet
+  (cd "$src" && cmake --preset web-host >/dev/null && cmake --build --preset web-host --target make-sheet)
   sheet=$out/sheet
   mkdir -p "$sheet"
-  "$out/host/kyu/tools/make-sheet/make-sheet" "$sheet"
+  "$out/native/tools/make-sheet/make-sheet" "$sheet"
 fi
 
 echo "=== the page ==="

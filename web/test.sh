@@ -15,14 +15,14 @@ step "build"
 bash web/build.sh
 
 step "native helpers"
-cmake -S web/host -B "$out/host" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out/host" --target kyu-frames
+cmake --preset web-host >/dev/null
+cmake --build --preset web-host
 
 step "headless frames of the scripted session, and runs to the goal for two pages"
 rm -rf "$out/frames"
 mkdir -p "$out/frames"
 # The same face and files as the page: IPAPGothic, and the sheet and ranking it ships.
-"$out/host/kyu-frames" "$(fc-match -f '%{file}' 'IPAPGothic:style=Regular')" "$out/site" "$out/frames"
+"$out/native/web/host/kyu-frames" "$(fc-match -f '%{file}' 'IPAPGothic:style=Regular')" "$out/site" "$out/frames"
 
 step "browser tests (Chromium $(chromium --version 2>/dev/null | awk '{print $2}'))"
 (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
