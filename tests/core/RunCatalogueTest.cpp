@@ -128,7 +128,7 @@ class Player {
   void Play(const RunPlan& plan) {
     while (h_.G.Level != plan.Level) Key(h_.G.Level < plan.Level ? VK::Right : VK::Left, "title");
     Key(VK::F1, "title");
-    MeasureWays();
+    plan_ = ClimbingPlan(h_.G);
     for (int n = 1; n <= 70; ++n) {
       Tick(false);
       if (plan.KeysInCountdown && (n == 20 || n == 40)) Key(n == 20 ? VK::Escape : VK::Up, "count");
@@ -207,7 +207,10 @@ class Player {
       resting_ = true;
     if (g.Stamina >= kMaxStamina - 2) resting_ = false;
     if (resting_) command = 5;
-    if (command < 0 && dice_.Below(100) < style.GuidedPercent) command = Guide();
+    if (command < 0 && dice_.Below(100) < style.GuidedPercent) {
+      const int32_t step = plan_.NextStep(g);
+      if (step != Commands::Nothing) command = step;
+    }
     if (command < 0) {
       int total = 0;
       for (int w : style.Weights) total += w;
@@ -217,21 +220,6 @@ class Player {
     }
     if (command == 0) return kIdleKeys[dice_.Below(5)];
     return CommandKey(static_cast<int>(dice_.Below(3)), command);
-  }
-
-  // Steps from every cell to the goal row on this run's map.
-  void MeasureWays() { ways_ = StepsToGoal(h_.G); }
-
-  // The direction whose target lies nearest the goal, upward ones first; -1 if none leads on.
-  int Guide() const {
-    const Game& g = h_.G;
-    int best = -1, bestWays = 0;
-    for (int c : {8, 7, 9, 4, 6, 1, 2, 3}) {
-      const int x = (g.PlayerX + (c - 1) % 3 - 1) % kMapColumns, y = g.PlayerY + 1 - (c - 1) / 3;
-      const int w = ways_[x * kMapRows + y];
-      if (w >= 0 && (best < 0 || w < bestWays)) best = c, bestWays = w;
-    }
-    return best;
   }
 
   static std::string TurnLabel(int n) {
@@ -308,7 +296,7 @@ class Player {
   Dice dice_;
   bool resting_ = false;
   int waited_ = 0;
-  std::vector<int> ways_;  // [column * kMapRows + row]: steps to row 6, -1 where there is no way
+  ClimbingPlan plan_;  // the ways to row 6 on this run's map
   ScratchDir dir_;
   HeadlessGame h_{CodeGlyphs()};
 };

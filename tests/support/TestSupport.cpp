@@ -14,7 +14,6 @@
 #include "platform/BmpFile.h"
 #include "platform/Canvas.h"
 #include "platform/Glyphs.h"
-#include "state/Game.h"
 
 namespace {
 
@@ -125,28 +124,6 @@ void WriteEmptyRanking(const std::string& path) {
 void SeedGameFiles(const ScratchDir& dir) {
   WriteTestSheet(dir.File("gra.bmp"));
   WriteEmptyRanking(dir.File("data.dat"));
-}
-
-std::vector<int> StepsToGoal(const Game& g) {
-  std::vector<int> ways(kMapColumns * kMapRows, -1);
-  std::vector<int> queue;
-  for (int x = 0; x < kMapColumns; ++x)
-    if (g.Map[x][kGoalRow] > 0) {
-      ways[x * kMapRows + kGoalRow] = 0;
-      queue.push_back(x * kMapRows + kGoalRow);
-    }
-  for (size_t k = 0; k < queue.size(); ++k) {
-    const int x = queue[k] / kMapRows, y = queue[k] % kMapRows;
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        const int nx = (x + dx + kMapColumns) % kMapColumns, ny = y + dy;
-        if (ny < kGoalRow || ny > kStartRow || g.Map[nx][ny] == 0) continue;
-        if (ways[nx * kMapRows + ny] >= 0) continue;
-        ways[nx * kMapRows + ny] = ways[queue[k]] + 1;
-        queue.push_back(nx * kMapRows + ny);
-      }
-  }
-  return ways;
 }
 
 void CheckCatalogue(const std::string& now, const std::string& path) {

@@ -1,13 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/Colors.h"
+#include "player/ClimbingPlayer.h"
 #include "support/FileBytes.h"
 
 class GlyphSource;
-struct Game;
 
 // Glyphs for the tests of the rules, which need no font: every character fills a box half as
 // wide as the cell is tall, so texts take room as with a real face, and inks the 21 bits of its
@@ -51,8 +50,3 @@ void SeedGameFiles(const ScratchDir& dir);
 // Compares `now` with the kept catalogue at `path` byte for byte, naming the first line that
 // differs; with KYU_UPDATE_CATALOGUE set it rewrites the file instead and skips the test.
 void CheckCatalogue(const std::string& now, const std::string& path);
-
-// Steps from every map cell to the goal row ([column * kMapRows + row], -1 where no way
-// leads there), enemies left out: a step needs only its target cell open, diagonals included,
-// and the columns wrap. The scripted players of the catalogues climb by it.
-std::vector<int> StepsToGoal(const Game& g);

@@ -14,7 +14,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -23,8 +22,9 @@
 #include <vector>
 
 #include "backends/headless/Headless.h"
-#include "core/PlayerTurn.h"
 #include "fonts/FreeTypeGlyphs.h"
+#include "player/ClimbingPlayer.h"
+#include "state/Game.h"
 
 namespace {
 
@@ -242,51 +242,16 @@ class GoalSession {
   std::ostringstream script_;
 };
 
-// The first step of a shortest way over open ground from the player to the goal row, as a
-// command, or 0 when there is none.
-int32_t StepTowardGoal(const Game& g) {
-  const int sx = g.PlayerX % kMapColumns;
-  const int sy = g.PlayerY;
-  std::vector<int32_t> first(size_t(kMapColumns) * kMapRows, -1);
-  std::deque<std::pair<int, int>> queue;
-  first[size_t(sx) * kMapRows + sy] = 0;
-  queue.emplace_back(sx, sy);
-  while (!queue.empty()) {
-    auto [x, y] = queue.front();
-    queue.pop_front();
-    const int32_t via = first[size_t(x) * kMapRows + y];
-    if (y == kGoalRow) return via;
-    for (int32_t c : {8, 7, 9, 4, 6, 1, 3, 2}) {
-      const int nx = (x + CommandDx(c) + kMapColumns) % kMapColumns;
-      const int ny = y + CommandDy(c);
-      if (ny < 0 || ny >= kMapRows || g.Map[nx][ny] == 0) continue;
-      int32_t& seen = first[size_t(nx) * kMapRows + ny];
-      if (seen >= 0) continue;
-      seen = via == 0 ? c : via;
-      queue.emplace_back(nx, ny);
-    }
-  }
-  return 0;
-}
-
-// What a careful player does next: strike a neighbour, rest when worn, else climb.
-int32_t NextCommand(const Game& g) {
-  for (int32_t c : {Commands::Up, Commands::UpLeft, Commands::UpRight, Commands::Left,
-                    Commands::Right, Commands::DownLeft, Commands::DownRight, Commands::Down})
-    if (ViewEnemy(g, kPlayerCell + CommandDx(c), kPlayerCell + CommandDy(c)) > 0) return c;
-  if (g.Stamina < 20) return Commands::Rest;
-  return StepTowardGoal(g);
-}
-
 // Climbs until the run ends, each command's keys taken in turn from its first `blocks` blocks;
 // true at the goal, false where the climb failed.
 template <class S>
 bool ClimbToGoal(S& s, int blocks) {
+  const ClimbingPlan plan(s.G());
   int turns = 0;
   int uses[10] = {};
   while (s.G().Scene == Scenes::Run) {
-    const int32_t c = NextCommand(s.G());
-    if (c == 0 || ++turns > 3000) return false;
+    const int32_t c = CarefulCommand(s.G(), plan);
+    if (c == Commands::Nothing || ++turns > 3000) return false;
     s.Key(StrokesByCommand()[c][uses[c]++ % blocks]);
     s.Tick(1);
     if (turns % 40 == 0) s.Shot("climbing");
