@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "backends/headless/Headless.h"
+#include "core/KeyTable.h"
 #include "fonts/FreeTypeGlyphs.h"
+#include "platform/VirtualKeys.h"
 #include "player/ClimbingPlayer.h"
 #include "state/Game.h"
 
@@ -66,27 +68,46 @@ class TextAreaGlyphs : public GlyphSource {
   std::unordered_map<uint64_t, Glyph> cache_;
 };
 
-// The keys that give each command, block by block: the browser's key name (as the test's
-// driver names it) and the virtual-key codes the game receives for it, in order.
+// A key as the test's driver presses it: its name in the browser and the codes the game
+// receives for it, in order.
 struct KeyStroke {
   const char* Name;
   std::vector<uint16_t> Codes;
 };
 
-const std::array<std::array<KeyStroke, 4>, 10>& StrokesByCommand() {
-  static const std::array<std::array<KeyStroke, 4>, 10> strokes = {{
-      {},
-      {{{"End", {35}}, {"Numpad1", {35}}, {"Shift+Numpad1", {16, 97}}, {"Period", {190}}}},
-      {{{"ArrowDown", {40}}, {"Numpad2", {40}}, {"Shift+Numpad2", {16, 98}}, {"Slash", {191}}}},
-      {{{"PageDown", {34}}, {"Numpad3", {34}}, {"Shift+Numpad3", {16, 99}}, {"IntlRo", {226}}}},
-      {{{"ArrowLeft", {37}}, {"Numpad4", {37}}, {"Shift+Numpad4", {16, 100}}, {"KeyL", {76}}}},
-      {{{"Numpad5", {12}}, {"Shift+Numpad5", {16, 101}}, {"Semicolon", {187}}, {"Numpad5", {12}}}},
-      {{{"ArrowRight", {39}}, {"Numpad6", {39}}, {"Shift+Numpad6", {16, 102}}, {"Quote", {186}}}},
-      {{{"Home", {36}}, {"Numpad7", {36}}, {"Shift+Numpad7", {16, 103}}, {"KeyO", {79}}}},
-      {{{"ArrowUp", {38}}, {"Numpad8", {38}}, {"Shift+Numpad8", {16, 104}}, {"KeyP", {80}}}},
-      {{{"PageUp", {33}}, {"Numpad9", {33}}, {"Shift+Numpad9", {16, 105}}, {"BracketLeft", {192}}}},
-  }};
-  return strokes;
+// A key that gives a command: its name, the block whose key the game receives for it, and
+// whether Shift comes first.
+struct BrowserKey {
+  const char* Name;
+  int Block;
+  bool Shift;
+};
+// The cursor block's keys, and the keypad's digits alone, which give the same codes.
+constexpr BrowserKey Nav(const char* name) { return {name, 0, false}; }
+// The keypad's digits with Shift, which give the digits' own codes.
+constexpr BrowserKey Digit(const char* name) { return {name, 1, true}; }
+constexpr BrowserKey Letter(const char* name) { return {name, 2, false}; }
+
+// Four keys a command, in the order the session takes them: the cursor key (the centre has
+// none: the keypad's 5 twice), the keypad's digit, Shift with it, the letter square's key.
+constexpr BrowserKey kBrowserKeys[10][4] = {
+    {},
+    {Nav("End"), Nav("Numpad1"), Digit("Shift+Numpad1"), Letter("Period")},
+    {Nav("ArrowDown"), Nav("Numpad2"), Digit("Shift+Numpad2"), Letter("Slash")},
+    {Nav("PageDown"), Nav("Numpad3"), Digit("Shift+Numpad3"), Letter("IntlRo")},
+    {Nav("ArrowLeft"), Nav("Numpad4"), Digit("Shift+Numpad4"), Letter("KeyL")},
+    {Nav("Numpad5"), Digit("Shift+Numpad5"), Letter("Semicolon"), Nav("Numpad5")},
+    {Nav("ArrowRight"), Nav("Numpad6"), Digit("Shift+Numpad6"), Letter("Quote")},
+    {Nav("Home"), Nav("Numpad7"), Digit("Shift+Numpad7"), Letter("KeyO")},
+    {Nav("ArrowUp"), Nav("Numpad8"), Digit("Shift+Numpad8"), Letter("KeyP")},
+    {Nav("PageUp"), Nav("Numpad9"), Digit("Shift+Numpad9"), Letter("BracketLeft")},
+};
+
+// The `n`th (0..3) key of `command` and the codes the game receives for it.
+KeyStroke Stroke(int32_t command, int n) {
+  const BrowserKey& k = kBrowserKeys[command][n];
+  const uint16_t key = CommandKey(k.Block, command);
+  return k.Shift ? KeyStroke{k.Name, {VK::Shift, key}} : KeyStroke{k.Name, {key}};
 }
 
 constexpr int kGoalRuns = 5;
@@ -252,7 +273,7 @@ bool ClimbToGoal(S& s, int blocks) {
   while (s.G().Scene == Scenes::Run) {
     const int32_t c = CarefulCommand(s.G(), plan);
     if (c == Commands::Nothing || ++turns > 3000) return false;
-    s.Key(StrokesByCommand()[c][uses[c]++ % blocks]);
+    s.Key(Stroke(c, uses[c]++ % blocks));
     s.Tick(1);
     if (turns % 40 == 0) s.Shot("climbing");
   }
@@ -264,21 +285,21 @@ bool Play(Session& s) {
   s.Shot("before the first tick");
   s.Tick(1);
   s.Shot("title");
-  s.Key("ArrowRight", 39);
+  s.Key(Stroke(Commands::Right, 0));
   s.Shot("level 6");
-  for (int n = 0; n < 6; ++n) s.Key(n % 2 ? "KeyL" : "Numpad4", n % 2 ? 76 : 37);
+  for (int n = 0; n < 6; ++n) s.Key(Stroke(Commands::Left, n % 2 ? 3 : 1));
   s.Shot("level 1");
-  s.Key("KeyA", 65);
+  s.Key("KeyA", VK::KeyA);
   s.Expose();
   s.Shot("title repainted");
-  s.Key("F2", 113);
+  s.Key("F2", VK::F2);
   s.Tick(1);
   s.Shot("ranking");
-  s.Key("Space", 32);
+  s.Key("Space", VK::Space);
   s.Tick(1);
   s.Shot("title again");
 
-  s.Key("F1", 112);
+  s.Key("F1", VK::F1);
   s.Shot("play frame");
   for (int t : {1, 9, 20, 20, 20}) {
     s.Tick(t);
@@ -288,34 +309,35 @@ bool Play(Session& s) {
   // reads wrongly leaves the player elsewhere.
   for (int32_t c = 1; c <= 9; ++c) {
     for (int b = 0; b < 4; ++b) {
-      s.Key(StrokesByCommand()[c][b]);
+      s.Key(Stroke(c, b));
       s.Tick(1);
-      s.Key(StrokesByCommand()[10 - c][b]);
+      s.Key(Stroke(10 - c, b));
       s.Tick(1);
     }
     s.Shot("every key of a direction");
   }
   if (!ClimbToGoal(s, 4)) return false;
   s.Shot("goal");
-  s.Key("ArrowUp", 38);
+  s.Key(Stroke(Commands::Up, 0));
   s.Tick(150);
   s.Shot("ranking after the goal");
   s.Expose();
   s.Shot("ranking repainted");
-  s.Key("Escape", 27);
+  s.Key("Escape", VK::Escape);
   s.Tick(1);
   s.Shot("title after the ranking");
 
-  s.Key("F1", 112);
+  s.Key("F1", VK::F1);
   s.Tick(70);
-  const KeyStroke steps[] = {{"KeyP", {80}}, {"Numpad8", {38}}, {"Shift+Numpad7", {16, 103}}};
+  const KeyStroke steps[] = {Stroke(Commands::Up, 3), Stroke(Commands::Up, 1),
+                             Stroke(Commands::UpLeft, 2)};
   for (const KeyStroke& k : steps) {
     s.Key(k);
     s.Tick(3);
   }
   s.Expose();
   s.Shot("second run");
-  s.Key("Escape", 27);
+  s.Key("Escape", VK::Escape);
   s.Shot("game over");
   s.Tick(100);
   s.Shot("title after the game over");
@@ -326,16 +348,16 @@ bool Play(Session& s) {
 // left for the title; false when a climb failed with this seed.
 bool PlayGoals(GoalSession& s) {
   s.Tick(1);
-  for (int n = 0; n < 4; ++n) s.Key("ArrowLeft", 37);
+  for (int n = 0; n < 4; ++n) s.Key(Stroke(Commands::Left, 0));
   for (int run = 0; run < kGoalRuns; ++run) {
-    s.Key("F1", 112);
+    s.Key("F1", VK::F1);
     s.Tick(70);
     // The first block's keys alone, which need no modifier: the test sends them as events.
     if (!ClimbToGoal(s, 1)) return false;
     s.Shot("goal");
     s.Line("goal " + std::to_string(s.G().Level) + " " + std::to_string(s.G().ElapsedCs));
     s.Tick(150);
-    s.Key("Space", 32);
+    s.Key("Space", VK::Space);
     s.Tick(1);
     if (s.G().Scene != Scenes::Title) return false;
   }
