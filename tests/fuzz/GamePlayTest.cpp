@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "FuzzGame.h"
+#include "support/FileBytes.h"
 
 // The game fuzzer searches from its corpus, so the corpus itself must already start runs,
 // give up or lose some and reach goals, whose saves are checked on the way: some of them failing,
@@ -14,8 +13,7 @@ TEST(GameFuzzCorpus, ReachesGoalsAndGameOvers) {
   GamePlay total;
   int inputs = 0;
   for (const auto& e : std::filesystem::directory_iterator(KYU_GAME_CORPUS)) {
-    std::ifstream in(e.path(), std::ios::binary);
-    const std::string b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string b = ReadFileBytes(e.path());
     const GamePlay p = PlayGame(reinterpret_cast<const uint8_t*>(b.data()), b.size());
     total.Runs += p.Runs;
     total.Goals += p.Goals;

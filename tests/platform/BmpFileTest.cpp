@@ -27,6 +27,7 @@
 #include "platform/BmpFile.h"
 #include "platform/FileError.h"
 #include "platform/Glyphs.h"
+#include "support/FileBytes.h"
 #include "support/Watchdog.h"
 
 // A reason in a failed expectation, shown with its words.
@@ -203,9 +204,9 @@ TBitmap Decode(const std::string& bytes) {
 }
 
 std::string ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(KYU_BMP_FIXTURES) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes = ReadFileBytes(std::string(KYU_BMP_FIXTURES) + "/" + name);
+  EXPECT_FALSE(bytes.empty()) << name;
+  return bytes;
 }
 
 const std::vector<Variant>& Variants() {

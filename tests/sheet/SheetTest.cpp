@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/BmpFile.h"
 #include "platform/Canvas.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -18,11 +18,6 @@ const std::string kDataDir = KYU_DATA_DIR;
 
 constexpr int kTile = 32;
 constexpr int kTitleTop = 32;  // window y = sheet y - 32 in the title picture
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 uint32_t Le(const std::string& s, size_t at, int bytes) {
   uint32_t v = 0;
@@ -68,7 +63,7 @@ class Sheet : public testing::Test {
 TBitmap* Sheet::sheet_ = nullptr;
 
 TEST(SheetFile, IsAnUncompressedBottomUp24BitBmpOf576By448) {
-  const std::string bmp = ReadBytes(kDataDir + "/gra.bmp");
+  const std::string bmp = ReadFileBytes(kDataDir + "/gra.bmp");
   ASSERT_GE(bmp.size(), 54u);
   EXPECT_EQ(bmp.substr(0, 2), "BM");
   EXPECT_EQ(Le(bmp, 2, 4), bmp.size());
@@ -196,7 +191,7 @@ TEST_F(Sheet, TitleKeepsTheBandGrayAndTheLevelNumberWhite) {
 }
 
 TEST(SheetFile, EmptyRankingHoldsTwentyZeroTimesThenTwentyEmptyLevels) {
-  const std::string dat = ReadBytes(kDataDir + "/data.dat");
+  const std::string dat = ReadFileBytes(kDataDir + "/data.dat");
   ASSERT_EQ(dat.size(), 160u);
   for (int i = 0; i < 40; ++i)
     EXPECT_EQ(static_cast<int32_t>(Le(dat, 4 * i, 4)), i < 20 ? 0 : -1) << "value " << i;
@@ -208,20 +203,20 @@ TEST(SheetFile, MakeSheetRebuildsTheShippedFilesByteForByte) {
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   const std::string command = std::string("'") + KYU_MAKE_SHEET + "' '" + dir + "' > /dev/null";
   const int status = std::system(command.c_str());
-  const std::string built = ReadBytes(dir + "/gra.bmp");
-  const std::string ranking = ReadBytes(dir + "/data.dat");
+  const std::string built = ReadFileBytes(dir + "/gra.bmp");
+  const std::string ranking = ReadFileBytes(dir + "/data.dat");
   std::string icons[std::size(kIconSides)];
-  for (size_t i = 0; i < std::size(kIconSides); ++i) icons[i] = ReadBytes(dir + IconName(i));
+  for (size_t i = 0; i < std::size(kIconSides); ++i) icons[i] = ReadFileBytes(dir + IconName(i));
   std::filesystem::remove_all(dir);
   ASSERT_EQ(status, 0) << command;
-  const std::string shipped = ReadBytes(kDataDir + "/gra.bmp");
+  const std::string shipped = ReadFileBytes(kDataDir + "/gra.bmp");
   ASSERT_EQ(built.size(), shipped.size());
   EXPECT_TRUE(built == shipped) << "data/gra.bmp differs from make-sheet's output; rebuild it "
                                    "with the `sheet` target";
-  EXPECT_TRUE(ranking == ReadBytes(kDataDir + "/data.dat"));
+  EXPECT_TRUE(ranking == ReadFileBytes(kDataDir + "/data.dat"));
   for (size_t i = 0; i < std::size(kIconSides); ++i) {
     EXPECT_FALSE(icons[i].empty()) << IconName(i) << " was not drawn";
-    EXPECT_TRUE(icons[i] == ReadBytes(kDataDir + IconName(i)))
+    EXPECT_TRUE(icons[i] == ReadFileBytes(kDataDir + IconName(i)))
         << "data" << IconName(i) << " differs from make-sheet's output";
   }
 }
@@ -230,7 +225,7 @@ TEST(SheetFile, MakeSheetRebuildsTheShippedFilesByteForByte) {
 TEST(SheetFile, IconsAreRgbaPngsOfTheirSize) {
   for (size_t i = 0; i < std::size(kIconSides); ++i) {
     SCOPED_TRACE(IconName(i));
-    const std::string png = ReadBytes(kDataDir + IconName(i));
+    const std::string png = ReadFileBytes(kDataDir + IconName(i));
     ASSERT_GE(png.size(), 33u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(png.substr(12, 4), "IHDR");
