@@ -1,8 +1,6 @@
 #include "platform/BmpFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "platform/FileError.h"
+#include "platform/SmallFile.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
@@ -313,47 +312,15 @@ void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap) 
   DecodeThroughStb(data, layout, name, bitmap);
 }
 
-void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitmap) {
-  // Not blocking, so a FIFO or a device in the file's place is refused instead of waited on.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    const int e = errno;
-    // A socket cannot be opened at all (ENXIO): say what it is rather than the number.
-    struct stat st {};
-    if (e == ENXIO && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-      Refuse(name, ErrorReason::NotPlain);
-    Refuse(name, ReasonOf(e), e);
-  }
-  struct Closer {
-    int Fd;
-    ~Closer() { close(Fd); }
-  } closer{fd};
-
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    const int e = errno;
-    Refuse(name, ReasonOf(e), e);
-  }
-  if (S_ISDIR(st.st_mode)) Refuse(name, ErrorReason::IsFolder, EISDIR);
-  if (!S_ISREG(st.st_mode)) Refuse(name, ErrorReason::NotPlain);
-  if (st.st_size > kMaxBmpFileBytes) Refuse(name, ErrorReason::FileTooLarge);
-
-  std::string data;
-  data.reserve(static_cast<size_t>(st.st_size));
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      Refuse(name, ReasonOf(e), e);
-    }
-    if (n == 0) break;
-    if (static_cast<int64_t>(data.size()) + n > kMaxBmpFileBytes)
-      Refuse(name, ErrorReason::FileTooLarge);
-    data.append(chunk, static_cast<size_t>(n));
-  }
-  DecodeBmp(data, name, bitmap);
+void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitmap,
+                 const FileCalls& calls) {
+  const SmallRead file =
+      ReadSmallFile(path, static_cast<size_t>(kMaxBmpFileBytes), PastLimit::TooLarge, calls);
+  if (file.Error != 0) Refuse(name, ReasonOf(file.Error), file.Error);
+  if (file.NotPlain == S_IFDIR) Refuse(name, ErrorReason::IsFolder, EISDIR);
+  if (file.NotPlain != 0) Refuse(name, ErrorReason::NotPlain);
+  if (file.TooLarge) Refuse(name, ErrorReason::FileTooLarge);
+  DecodeBmp(file.Bytes, name, bitmap);
 }
 
 std::string EncodeBmp24(const TBitmap& bitmap) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/Canvas.h"
+#include "platform/SmallFile.h"
 
 // Upper bounds a BMP must respect before it is decoded, so a hostile header cannot make us
 // allocate without limit.
@@ -19,7 +20,9 @@ void DecodeBmp(std::string_view data, const std::string& name, TBitmap& bitmap);
 
 // Reads and decodes the BMP file at `path`; `name` is how the error messages call it. Anything
 // but a plain file (a folder, a FIFO, a device, a socket) is refused without waiting on it.
-void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitmap);
+// The file is read through `calls`, which tests make fail.
+void LoadBmpFile(const std::string& path, const std::string& name, TBitmap& bitmap,
+                 const FileCalls& calls = SystemFileCalls);
 
 // The bitmap as an uncompressed bottom-up 24-bit BMP, the form image editors all read.
 std::string EncodeBmp24(const TBitmap& bitmap);

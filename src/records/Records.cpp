@@ -16,15 +16,11 @@
 #include <optional>
 
 #include "platform/FileError.h"
+#include "platform/SmallFile.h"
 #include "records/RecordsCalls.h"
 
 RecordsCalls RecordsSystem = {
-    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-    ::read,
-    ::write,
-    ::fsync,
-    ::close,
-    ::rename,
+    SystemFileCalls,
     [](const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
       const int r = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
@@ -36,13 +32,8 @@ RecordsCalls RecordsSystem = {
       if (::lstat(to, &st) == 0) return errno = EEXIST, -1;
       return ::rename(from, to);
     },
-    [](char* pattern) { return ::mkostemp(pattern, O_CLOEXEC); },
-    ::fchmod,
-    ::fstat,
-    ::stat,
     ::lstat,
     ::readlink,
-    ::unlink,
     ::flock,
     ::opendir,
     ::readdir,
@@ -74,23 +65,9 @@ ErrorReason ReasonOf(int err) {
 
 [[noreturn]] void Fail(int err) { throw FileError(ReasonOf(err), err); }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return RecordsSystem.Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Opening a socket fails with ENXIO; the game refuses it as it refuses any file that is not a
-// plain one.
-bool IsSocket(const std::string& path) {
-  struct stat st;
-  return RecordsSystem.Stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 // The permissions a newly created file gets, as open(path, O_CREAT, 0644) would give them.
@@ -98,18 +75,6 @@ mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0644 & ~mask;
-}
-
-void SyncDirectory(const std::string& dir) {
-  const int fd = RecordsSystem.Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) Fail(errno);
-  // EINVAL: this file system cannot sync a directory, and has nothing to flush there.
-  if (RecordsSystem.Fsync(fd) != 0 && errno != EINVAL) {
-    const int err = errno;
-    RecordsSystem.Close(fd);
-    Fail(err);
-  }
-  if (RecordsSystem.Close(fd) != 0 && errno != EINTR) Fail(errno);
 }
 
 // The name of a save's new file before it replaces the old one: the ranking's name, this
@@ -228,7 +193,7 @@ std::string FinalTarget(const std::string& path, int& err) {
       return {};
     }
     p = to[0] == '/' ? std::string(to, static_cast<size_t>(n))
-                     : DirectoryOf(p) + "/" + std::string(to, static_cast<size_t>(n));
+                     : FolderOf(p) + "/" + std::string(to, static_cast<size_t>(n));
   }
   return {};
 }
@@ -295,39 +260,18 @@ std::array<uint8_t, kRecordsFileSize> EncodeRecords(const int32_t (&times)[20],
 
 void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20]) {
   DecodeRecords({}, times, levels);
-  // Not blocking, so a FIFO or a device in the file's place is refused instead of waited on.
-  const int fd = RecordsSystem.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
-  if (fd < 0) {
-    const int err = errno;
-    // A missing file is "not found" only where its directory exists; else the path is wrong.
-    if (err == ENOENT && IsDirectory(DirectoryOf(path)))
-      throw FileError(ErrorReason::NotFound, err);
-    if (err == ENXIO && IsSocket(path)) throw FileError(ErrorReason::Denied);
-    Fail(err);
-  }
-  // Linux opens a directory, a FIFO or a device for reading; the game refuses each of them as
-  // a file it may not read.
-  struct stat st;
-  const int statErr = RecordsSystem.Fstat(fd, &st) != 0 ? errno : 0;
-  if (statErr != 0 || !S_ISREG(st.st_mode)) {
-    RecordsSystem.Close(fd);
-    if (statErr != 0) Fail(statErr);
-    throw FileError(ErrorReason::Denied, S_ISDIR(st.st_mode) ? EISDIR : 0);
-  }
-  uint8_t bytes[kRecordsFileSize];
-  size_t got = 0;
-  int err = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = RecordsSystem.Read(fd, bytes + got, sizeof bytes - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (RecordsSystem.Close(fd) != 0 && errno != EINTR && err == 0) err = errno;
+  const SmallRead file = ReadSmallFile(path, kRecordsFileSize, PastLimit::Unread, RecordsSystem);
+  // A missing file is "not found" only where its directory exists; else the path is wrong.
+  if (file.Error == ENOENT && IsDirectory(FolderOf(path)))
+    throw FileError(ErrorReason::NotFound, file.Error);
+  // A folder, a FIFO, a device or a socket is refused as a file the game may not read.
+  if (file.NotPlain != 0)
+    throw FileError(ErrorReason::Denied, file.NotPlain == S_IFDIR ? EISDIR : 0);
   // What was read stays in the arrays whatever went wrong after it.
-  const bool whole = DecodeRecords({bytes, got}, times, levels);
-  if (err != 0) Fail(err);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.Bytes.data());
+  const bool whole = DecodeRecords({bytes, file.Bytes.size()}, times, levels);
+  if (file.Error != 0) Fail(file.Error);
+  if (file.CloseError != 0) Fail(file.CloseError);
   if (!whole) throw FileError(ErrorReason::PastEnd);
 }
 
@@ -366,7 +310,7 @@ std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (
   int linkErr = 0;
   const std::string target = keep ? path : FinalTarget(path, linkErr);
   if (target.empty()) Fail(linkErr);
-  const std::string dir = DirectoryOf(target);
+  const std::string dir = FolderOf(target);
   // The old file's permissions go to the new one; one that no one may write is the player's
   // word that it stays as it is.
   mode_t mode = NewFileMode();
@@ -381,49 +325,22 @@ std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (
                           "ください。");
   }
   RemoveKilledSaves(dir, NameOf(target));
-  std::string temp =
-      target + kSavingSuffix + std::to_string(static_cast<long>(::getpid())) + "-XXXXXX";
-  int fd = RecordsSystem.MakeTemp(temp.data());
-  if (fd < 0) Fail(errno);
   // Until the rename, any failure drops the new file and leaves the old one as it was.
-  auto abandon = [&](int err, std::optional<ErrorReason> reason = {}) {
-    if (fd >= 0) RecordsSystem.Close(fd);
-    RecordsSystem.Unlink(temp.c_str());
-    throw FileError(reason.value_or(ReasonOf(err)), err);
-  };
-  if (RecordsSystem.Fchmod(fd, mode) != 0) abandon(errno);
+  FileReplacement file(RecordsSystem);
   const std::array<uint8_t, kRecordsFileSize> bytes = EncodeRecords(times, levels);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = RecordsSystem.Write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) abandon(errno);
-    if (n == 0) abandon(0, ErrorReason::DiskFull);
-    done += static_cast<size_t>(n);
-  }
-  if (RecordsSystem.Fsync(fd) != 0) abandon(errno);
-  const int closed = RecordsSystem.Close(fd);
-  fd = -1;
-  // Linux releases the descriptor even when close is interrupted, and the data is synced.
-  if (closed != 0 && errno != EINTR) abandon(errno);
-  std::string kept;
-  if (keep) {
-    try {
-      kept = KeepUnreadable(path);
-    } catch (const FileError&) {
-      RecordsSystem.Unlink(temp.c_str());
-      throw;
-    }
-  }
-  if (RecordsSystem.Rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
+  if (const int err = file.Write(
+          target + kSavingSuffix + std::to_string(static_cast<long>(::getpid())) + "-XXXXXX", mode,
+          {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+    Fail(err);
+  const std::string kept = keep ? KeepUnreadable(path) : std::string();
+  if (const int err = file.Rename(target)) {
     // The unreadable file goes back to its place rather than leave the ranking missing.
-    if (keep && RecordsSystem.RenameNoReplace(kept.c_str(), path.c_str()) == 0) kept.clear();
-    RecordsSystem.Unlink(temp.c_str());
+    const bool back = keep && RecordsSystem.RenameNoReplace(kept.c_str(), path.c_str()) == 0;
+    file.Drop();
     throw FileError(ReasonOf(err), err, {},
-                    kept.empty() ? std::string()
-                                 : "読めなかった記録のファイルは " + kept + " として残しました。");
+                    !keep || back ? std::string()
+                                  : "読めなかった記録のファイルは " + kept + " として残しました。");
   }
-  SyncDirectory(dir);
+  if (const int err = SyncFolderOf(target, RecordsSystem)) Fail(err);
   return kept;
 }

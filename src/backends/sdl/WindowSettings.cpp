@@ -1,13 +1,10 @@
 #include "backends/sdl/WindowSettings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
+
+#include "platform/SmallFile.h"
 
 namespace {
 
@@ -36,17 +33,6 @@ bool MakeFoldersFor(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1))
     if (!MakeFolder(path.substr(0, slash))) return false;
-  return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
   return true;
 }
 
@@ -93,50 +79,17 @@ std::string FormatSettings(const WindowSettings& settings) {
 
 WindowSettings LoadSettings(const std::string& path) {
   if (path.empty()) return {};
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {};
-  // Only a regular file: a fifo or a device there could block or never end.
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  // Only a plain file: a FIFO or a device there could block or never end.
+  const SmallRead file = ReadSmallFile(path, kMaxFileSize);
+  if (file.Error != 0 || file.NotPlain != 0 || file.TooLarge ||
+      file.Bytes.find('\0') != std::string::npos)
     return {};
-  }
-  char buffer[kMaxFileSize + 1];
-  size_t size = 0;
-  ssize_t n = 0;
-  while (size < sizeof buffer && (n = read(fd, buffer + size, sizeof buffer - size)) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    size += static_cast<size_t>(n);
-  }
-  close(fd);
-  const std::string_view text(buffer, size);
-  if (n < 0 || size > kMaxFileSize || text.find('\0') != std::string_view::npos) return {};
-  return ParseSettings(text);
+  return ParseSettings(file.Bytes);
 }
 
 bool SaveSettings(const std::string& path, const WindowSettings& settings) {
   if (path.empty() || !MakeFoldersFor(path)) return false;
-  // A name of its own, so two games ending at once never write into one file.
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  temp = name.data();
-  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, FormatSettings(settings)) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    return false;
-  }
-  // The rename itself reaches the disk with the folder.
-  const std::string folder = path.substr(0, path.rfind('/'));
-  const int dir = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
+  // A name of its own, so two games ending at once never write into one file; a failed flush of
+  // the folder leaves the file in place all the same.
+  return ReplaceFile(path, path + ".XXXXXX", 0600, FormatSettings(settings)).Renamed;
 }
