@@ -6,66 +6,23 @@
 namespace {
 
 struct Words {
-  ErrorReason Reason;
   const char* Alone;  // the message by itself, where no file is named
   const char* Named;  // after "<file> を読み込めません: "
 };
 
-// Every message a player can see. The records file's texts (the first seven rows' Alone)
-// are fixed wording that must not change: players and the original platform know them.
+// The words of every reason, in the enumeration's order.
 constexpr Words kTable[] = {
-    {ErrorReason::NotFound, "ファイルが見つかりません", "ファイルが見つかりません"},
-    {ErrorReason::PastEnd, "ファイルの末尾以降を読み込みました", nullptr},
-    {ErrorReason::Denied, "ファイルへのアクセスが拒否されました", "アクセスが拒否されました"},
-    {ErrorReason::DiskFull, "ディスクがいっぱいです", nullptr},
-    {ErrorReason::InvalidName, "不正なファイル名です", nullptr},
-    {ErrorReason::TooManyOpen, "オープンしたファイルが多すぎます",
-     "開いているファイルが多すぎます"},
-    {ErrorReason::Io, "I/O エラー (%d)", "システムエラーが起きました（エラー番号 %d）"},
-    {ErrorReason::ReadFailed, nullptr, "読み込み中に入出力エラーが起きました"},
-    {ErrorReason::IsFolder, nullptr, "ファイルではなくフォルダです"},
-    {ErrorReason::NameTooLong, nullptr, "ファイル名が長すぎます"},
-    {ErrorReason::LinkLoop, nullptr, "シンボリックリンクが循環しています"},
-    {ErrorReason::NoMemory, nullptr, "メモリが足りません"},
-    {ErrorReason::NotPlain, nullptr, "通常のファイルではありません"},
-    {ErrorReason::FileTooLarge, nullptr, "ファイルが大きすぎます"},
-    {ErrorReason::NotBmp, nullptr, "ビットマップ画像ではありません"},
-    {ErrorReason::Truncated, nullptr, "ファイルが壊れています（途中で切れています）"},
-    {ErrorReason::Corrupt, nullptr, "ファイルが壊れています"},
-    {ErrorReason::UnknownHeader, nullptr, "対応していない形式のビットマップです"},
-    {ErrorReason::Rle, nullptr, "RLE 圧縮のビットマップには対応していません"},
-    {ErrorReason::Embedded, nullptr, "JPEG や PNG を埋め込んだビットマップには対応していません"},
-    {ErrorReason::Compression, nullptr, "対応していない圧縮形式のビットマップです"},
-    {ErrorReason::BitCount, nullptr, "対応していない色数のビットマップです"},
-    {ErrorReason::BadMasks, nullptr, "ファイルが壊れています（色のビット配置が正しくありません）"},
-    {ErrorReason::Planes, nullptr, "ファイルが壊れています（プレーン数が 1 ではありません）"},
-    {ErrorReason::ZeroSize, nullptr, "画像の幅か高さが 0 です"},
-    {ErrorReason::NegativeWidth, nullptr, "ファイルが壊れています（画像の幅が負です）"},
-    {ErrorReason::TooLarge, nullptr, "画像が大きすぎます"},
-    {ErrorReason::BadPixelOffset, nullptr,
-     "ファイルが壊れています（画素データの位置が正しくありません）"},
-    {ErrorReason::NoPalette, nullptr, "ファイルが壊れています（パレットがありません）"},
-    {ErrorReason::BadIndex, nullptr, "ファイルが壊れています（パレットにない色番号があります）"},
-    {ErrorReason::NoFontEngine, "フォントを描く FreeType を初期化できません。", nullptr},
-    {ErrorReason::NoFace,
-     "日本語のフォントが見つかりません。fonts-ipafont-gothic "
-     "パッケージをインストールしてください。",
-     nullptr},
-    {ErrorReason::FontUnopenable, nullptr, "ファイルを開けません。"},
-    {ErrorReason::NotScalable, nullptr, "拡大縮小できるフォントではありません。"},
-    {ErrorReason::NotFont, nullptr, "フォントのファイルではありません。"},
+#define KYU_REASON(reason, alone, named) {alone, named},
+    KYU_ERROR_REASONS(KYU_REASON)
+#undef KYU_REASON
 };
 
-// The table in the enumeration's order, so a reason finds its row by its value.
-constexpr bool InOrder() {
-  int n = 0;
-  for (const Words& w : kTable) {
-    if (static_cast<int>(w.Reason) != n++ || (w.Alone == nullptr && w.Named == nullptr))
-      return false;
-  }
-  return n == kErrorReasonCount;
+constexpr bool EveryReasonHasWords() {
+  for (const Words& w : kTable)
+    if (w.Alone == nullptr && w.Named == nullptr) return false;
+  return true;
 }
-static_assert(InOrder(), "one row for every reason, in the enumeration's order");
+static_assert(EveryReasonHasWords(), "a reason without its words");
 
 }  // namespace
 

@@ -16,10 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "platform/BmpFile.h"
 #include "platform/FileError.h"
 #include "platform/Glyphs.h"
+#include "platform/SmallFile.h"
 #include "support/FileBytes.h"
 #include "support/Watchdog.h"
 
@@ -398,6 +401,26 @@ TEST(DecodeBmp, RefusesWhatItCannotShowAndLeavesTheBitmapAlone) {
       {"palette shortened by the pixel offset", with(pal8Full, 10, 14 + 40 + 4 * 4),
        ErrorReason::BadIndex},
   };
+  // What the box says after "gra.bmp を読み込めません: " for each refusal.
+  using R = ErrorReason;
+  const std::map<ErrorReason, std::string> words = {
+      {R::NotBmp, "ビットマップ画像ではありません"},
+      {R::Truncated, "ファイルが壊れています（途中で切れています）"},
+      {R::UnknownHeader, "対応していない形式のビットマップです"},
+      {R::Rle, "RLE 圧縮のビットマップには対応していません"},
+      {R::Embedded, "JPEG や PNG を埋め込んだビットマップには対応していません"},
+      {R::Compression, "対応していない圧縮形式のビットマップです"},
+      {R::BitCount, "対応していない色数のビットマップです"},
+      {R::BadMasks, "ファイルが壊れています（色のビット配置が正しくありません）"},
+      {R::Planes, "ファイルが壊れています（プレーン数が 1 ではありません）"},
+      {R::ZeroSize, "画像の幅か高さが 0 です"},
+      {R::NegativeWidth, "ファイルが壊れています（画像の幅が負です）"},
+      {R::TooLarge, "画像が大きすぎます"},
+      {R::BadPixelOffset, "ファイルが壊れています（画素データの位置が正しくありません）"},
+      {R::NoPalette, "ファイルが壊れています（パレットがありません）"},
+      {R::BadIndex, "ファイルが壊れています（パレットにない色番号があります）"},
+  };
+  std::set<ErrorReason> met;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
     TBitmap b(7, 7);
@@ -407,10 +430,17 @@ TEST(DecodeBmp, RefusesWhatItCannotShowAndLeavesTheBitmapAlone) {
     } catch (const FileError& e) {
       EXPECT_EQ(e.Reason, c.Reason);
       EXPECT_EQ(e.File, "gra.bmp");
+      met.insert(e.Reason);
+      const auto w = words.find(e.Reason);
+      if (w != words.end()) {
+        EXPECT_EQ(e.what(), "gra.bmp を読み込めません: " + w->second);
+      }
     }
     EXPECT_EQ(b.Width(), 7);
     EXPECT_EQ(b.Height(), 7);
   }
+  for (const auto& [reason, text] : words)
+    EXPECT_TRUE(met.count(reason)) << "no case says " << text;
 }
 
 TEST(DecodeBmp, DamagedFilesGiveAPictureOrAFileError) {
@@ -475,13 +505,15 @@ class LoadBmpFileTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
   // Why the file was refused, or nothing when it loaded.
-  static std::optional<ErrorReason> RefusalOfFile(const std::string& path, int* code = nullptr) {
+  static std::optional<ErrorReason> RefusalOfFile(const std::string& path, int* code = nullptr,
+                                                  std::string* what = nullptr) {
     TBitmap b;
     try {
       LoadBmpFile(path, "gra.bmp", b);
     } catch (const FileError& e) {
       EXPECT_EQ(e.File, "gra.bmp");
       if (code) *code = e.ErrorCode;
+      if (what) *what = e.what();
       return e.Reason;
     }
     return std::nullopt;
@@ -497,26 +529,75 @@ TEST_F(LoadBmpFileTest, LoadsAFile) {
   EXPECT_EQ(PixelsOf(b), Picture(8));
 }
 
+// Each refusal of the file itself, in the words the box shows after the file's name.
 TEST_F(LoadBmpFileTest, NamesTheFileAndTheReason) {
-  int code = 0;
-  EXPECT_EQ(RefusalOfFile(Path("missing.bmp"), &code), ErrorReason::NotFound);
-  EXPECT_EQ(code, ENOENT);
-  EXPECT_EQ(RefusalOfFile(Path("missing.bmp/gra.bmp"), &code), ErrorReason::NotFound);
-  EXPECT_EQ(code, ENOENT);
-  EXPECT_EQ(RefusalOfFile(dir_.string(), &code), ErrorReason::IsFolder);
-  EXPECT_EQ(code, EISDIR);
-  EXPECT_EQ(RefusalOfFile(Path(std::string(300, 'n').c_str()), &code), ErrorReason::NameTooLong);
   std::filesystem::create_symlink("loop.bmp", Path("loop.bmp"));
-  EXPECT_EQ(RefusalOfFile(Path("loop.bmp"), &code), ErrorReason::LinkLoop);
-  EXPECT_EQ(code, ELOOP);
-
   std::ofstream(Path("text.bmp")) << "hello";
-  EXPECT_EQ(RefusalOfFile(Path("text.bmp")), ErrorReason::NotBmp);
-
   // Sparse, so the test writes nothing; the size alone must refuse it.
   { std::ofstream(Path("huge.bmp")) << "BM"; }
   std::filesystem::resize_file(Path("huge.bmp"), (uintmax_t{256} << 20) + 1);
-  EXPECT_EQ(RefusalOfFile(Path("huge.bmp")), ErrorReason::FileTooLarge);
+  const struct {
+    std::string Path;
+    ErrorReason Reason;
+    int Code;
+    const char* Words;
+  } cases[] = {
+      {Path("missing.bmp"), ErrorReason::NotFound, ENOENT, "ファイルが見つかりません"},
+      {Path("missing.bmp/gra.bmp"), ErrorReason::NotFound, ENOENT, "ファイルが見つかりません"},
+      {dir_.string(), ErrorReason::IsFolder, EISDIR, "ファイルではなくフォルダです"},
+      {Path(std::string(300, 'n').c_str()), ErrorReason::NameTooLong, ENAMETOOLONG,
+       "ファイル名が長すぎます"},
+      {Path("loop.bmp"), ErrorReason::LinkLoop, ELOOP, "シンボリックリンクが循環しています"},
+      {Path("text.bmp"), ErrorReason::NotBmp, 0, "ビットマップ画像ではありません"},
+      {Path("huge.bmp"), ErrorReason::FileTooLarge, 0, "ファイルが大きすぎます"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    int code = -1;
+    std::string what;
+    EXPECT_EQ(RefusalOfFile(c.Path, &code, &what), c.Reason);
+    EXPECT_EQ(code, c.Code);
+    EXPECT_EQ(what, std::string("gra.bmp を読み込めません: ") + c.Words);
+  }
+}
+
+// What a sick disk or a process out of descriptors or memory does to the read, through the
+// calls the loader makes: each failure told in its own words, the error number where it has no
+// words of its own.
+TEST_F(LoadBmpFileTest, FailingCallsAreToldInWords) {
+  std::ofstream(Path("gra.bmp"), std::ios::binary)
+      << BuildBmp({.Name = "8-bit", .Bits = 8}, Picture(8));
+  static int err = 0;
+  FileCalls failingOpen = SystemFileCalls, failingRead = SystemFileCalls;
+  failingOpen.Open = [](const char*, int, mode_t) { return errno = err, -1; };
+  failingRead.Read = [](int, void*, size_t) -> ssize_t { return errno = err, -1; };
+  const struct {
+    const FileCalls& Calls;
+    int Err;
+    ErrorReason Reason;
+    const char* Words;
+  } cases[] = {
+      {failingOpen, EACCES, ErrorReason::Denied, "アクセスが拒否されました"},
+      {failingOpen, EPERM, ErrorReason::Denied, "アクセスが拒否されました"},
+      {failingOpen, EMFILE, ErrorReason::TooManyOpen, "開いているファイルが多すぎます"},
+      {failingOpen, ENFILE, ErrorReason::TooManyOpen, "開いているファイルが多すぎます"},
+      {failingOpen, ENOMEM, ErrorReason::NoMemory, "メモリが足りません"},
+      {failingOpen, EXDEV, ErrorReason::Io, "システムエラーが起きました（エラー番号 18）"},
+      {failingRead, EIO, ErrorReason::ReadFailed, "読み込み中に入出力エラーが起きました"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Words);
+    err = c.Err;
+    TBitmap b;
+    try {
+      LoadBmpFile(Path("gra.bmp"), "gra.bmp", b, c.Calls);
+      ADD_FAILURE() << "loaded";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Reason, c.Reason);
+      EXPECT_EQ(e.ErrorCode, c.Err);
+      EXPECT_EQ(e.what(), std::string("gra.bmp を読み込めません: ") + c.Words);
+    }
+  }
 }
 
 // Whatever stands in the sheet's place that is not a plain file is refused at once, saying
@@ -548,77 +629,37 @@ TEST_F(LoadBmpFileTest, RefusesWhatIsNotAPlainFileAtOnce) {
   };
   for (const auto& c : cases) {
     Watchdog dog("loading " + c.Path);
-    EXPECT_EQ(RefusalOfFile(c.Path), c.Reason) << c.Path;
+    std::string what;
+    EXPECT_EQ(RefusalOfFile(c.Path, nullptr, &what), c.Reason) << c.Path;
+    if (c.Reason) {
+      EXPECT_EQ(what, "gra.bmp を読み込めません: 通常のファイルではありません");
+    }
   }
   close(sock);
 }
 
-// Every message a player can see, word for word: a reason's own message where no file is
-// named (the records file's are the original platform's and must never change), and its
-// words after a named file. Error number 28 stands where a message shows one.
-TEST(ErrorMessages, EveryReasonHasItsExactWords) {
+// The records file's messages are the original platform's, word for word, and must never
+// change; every other text is pinned by the test of what raises it. Error number 28 stands where
+// a message shows one.
+TEST(ErrorMessages, TheRankingFilesFixedTexts) {
   using R = ErrorReason;
   const struct {
     ErrorReason Reason;
-    const char* Alone;  // nullptr: never shown without a file's name
-    const char* Named;  // nullptr: never shown after one
+    const char* Text;
   } table[] = {
-      {R::NotFound, "ファイルが見つかりません", "ファイルが見つかりません"},
-      {R::PastEnd, "ファイルの末尾以降を読み込みました", nullptr},
-      {R::Denied, "ファイルへのアクセスが拒否されました", "アクセスが拒否されました"},
-      {R::DiskFull, "ディスクがいっぱいです", nullptr},
-      {R::InvalidName, "不正なファイル名です", nullptr},
-      {R::TooManyOpen, "オープンしたファイルが多すぎます", "開いているファイルが多すぎます"},
-      {R::Io, "I/O エラー (28)", "システムエラーが起きました（エラー番号 28）"},
-      {R::ReadFailed, nullptr, "読み込み中に入出力エラーが起きました"},
-      {R::IsFolder, nullptr, "ファイルではなくフォルダです"},
-      {R::NameTooLong, nullptr, "ファイル名が長すぎます"},
-      {R::LinkLoop, nullptr, "シンボリックリンクが循環しています"},
-      {R::NoMemory, nullptr, "メモリが足りません"},
-      {R::NotPlain, nullptr, "通常のファイルではありません"},
-      {R::FileTooLarge, nullptr, "ファイルが大きすぎます"},
-      {R::NotBmp, nullptr, "ビットマップ画像ではありません"},
-      {R::Truncated, nullptr, "ファイルが壊れています（途中で切れています）"},
-      {R::Corrupt, nullptr, "ファイルが壊れています"},
-      {R::UnknownHeader, nullptr, "対応していない形式のビットマップです"},
-      {R::Rle, nullptr, "RLE 圧縮のビットマップには対応していません"},
-      {R::Embedded, nullptr, "JPEG や PNG を埋め込んだビットマップには対応していません"},
-      {R::Compression, nullptr, "対応していない圧縮形式のビットマップです"},
-      {R::BitCount, nullptr, "対応していない色数のビットマップです"},
-      {R::BadMasks, nullptr, "ファイルが壊れています（色のビット配置が正しくありません）"},
-      {R::Planes, nullptr, "ファイルが壊れています（プレーン数が 1 ではありません）"},
-      {R::ZeroSize, nullptr, "画像の幅か高さが 0 です"},
-      {R::NegativeWidth, nullptr, "ファイルが壊れています（画像の幅が負です）"},
-      {R::TooLarge, nullptr, "画像が大きすぎます"},
-      {R::BadPixelOffset, nullptr, "ファイルが壊れています（画素データの位置が正しくありません）"},
-      {R::NoPalette, nullptr, "ファイルが壊れています（パレットがありません）"},
-      {R::BadIndex, nullptr, "ファイルが壊れています（パレットにない色番号があります）"},
-      {R::NoFontEngine, "フォントを描く FreeType を初期化できません。", nullptr},
-      {R::NoFace,
-       "日本語のフォントが見つかりません。fonts-ipafont-gothic "
-       "パッケージをインストールしてください。",
-       nullptr},
-      {R::FontUnopenable, nullptr, "ファイルを開けません。"},
-      {R::NotScalable, nullptr, "拡大縮小できるフォントではありません。"},
-      {R::NotFont, nullptr, "フォントのファイルではありません。"},
+      {R::NotFound, "ファイルが見つかりません"},
+      {R::PastEnd, "ファイルの末尾以降を読み込みました"},
+      {R::Denied, "ファイルへのアクセスが拒否されました"},
+      {R::DiskFull, "ディスクがいっぱいです"},
+      {R::InvalidName, "不正なファイル名です"},
+      {R::TooManyOpen, "オープンしたファイルが多すぎます"},
+      {R::Io, "I/O エラー (28)"},
   };
-  std::vector<bool> seen(kErrorReasonCount);
   for (const auto& row : table) {
-    SCOPED_TRACE(static_cast<int>(row.Reason));
-    seen[static_cast<size_t>(row.Reason)] = true;
-    if (row.Alone) {
-      EXPECT_EQ(ErrorMessage(row.Reason, 28, ""), row.Alone);
-      EXPECT_STREQ(FileError(row.Reason, 28).what(), row.Alone);
-    }
-    if (row.Named) {
-      const FileError e(row.Reason, 28, "gra.bmp");
-      EXPECT_EQ(e.what(), std::string("gra.bmp を読み込めません: ") + row.Named);
-      EXPECT_EQ(e.Reason, row.Reason);
-      EXPECT_EQ(e.ErrorCode, 28);
-      EXPECT_EQ(e.File, "gra.bmp");
-    }
+    SCOPED_TRACE(row.Text);
+    EXPECT_EQ(ErrorMessage(row.Reason, 28, ""), row.Text);
+    EXPECT_STREQ(FileError(row.Reason, 28).what(), row.Text);
   }
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0) << "a reason without its words";
 }
 
 // The errno readings every file shares; the records file and the sheet add their own.

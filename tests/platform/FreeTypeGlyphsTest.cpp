@@ -46,14 +46,16 @@ std::string OnlyFonts(const std::string& name, const std::vector<std::filesystem
   return (root / "fonts.conf").string();
 }
 
-// Picks a face in a fresh process that sees only `config`'s fonts; prints what it found.
-void PickWith(const std::string& config) {
+// Picks a face in a fresh process that sees only `config`'s fonts; prints what it found. Ends
+// with status 0, or 1 where the error is not `error` word for word.
+void PickWith(const std::string& config, const std::string& error = {}) {
   setenv("FONTCONFIG_FILE", config.c_str(), 1);
   try {
     FreeTypeGlyphs face;
     std::cerr << "face " << face.FamilyName() << " " << face.FilePath() << "\n";
   } catch (const FileError& e) {
     std::cerr << "error " << e.what() << "\n";
+    std::exit(e.what() == error ? 0 : 1);
   }
   std::exit(0);
 }
@@ -79,8 +81,10 @@ TEST(FreeTypeGlyphsTest, FallsBackToAnyJapaneseFaceAndElseNamesThePackage) {
   if (!std::filesystem::exists(fixed)) GTEST_SKIP() << "no fixed-pitch IPAGothic beside the face";
   EXPECT_EXIT(PickWith(OnlyFonts("fixed", {fixed})), testing::ExitedWithCode(0),
               "face IPAGothic .*ipag\\.ttf");
-  EXPECT_EXIT(PickWith(OnlyFonts("none", {})), testing::ExitedWithCode(0),
-              "error 日本語のフォントが見つかりません.*fonts-ipafont-gothic");
+  EXPECT_EXIT(PickWith(OnlyFonts("none", {}),
+                       "日本語のフォントが見つかりません。fonts-ipafont-gothic "
+                       "パッケージをインストールしてください。"),
+              testing::ExitedWithCode(0), "error ");
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kyu-fonts-fixed");
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kyu-fonts-none");
 }
@@ -203,6 +207,13 @@ TEST(FreeTypeGlyphsTest, MissingCharactersShowOneBoxAndEmptyCellsNothing) {
   EXPECT_TRUE(none.Coverage.empty());
 }
 
+// A font of bitmaps alone, one glyph of 8 x 8 pixels: FreeType opens it, but it does not scale.
+constexpr const char* kBitmapFont =
+    "STARTFONT 2.1\nFONT -misc-kyu-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+    "FONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 0\nENDPROPERTIES\n"
+    "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
+    "FF\n81\n81\n81\n81\n81\n81\nFF\nENDCHAR\nENDFONT\n";
+
 TEST(FreeTypeGlyphsTest, AFileThatIsNotAFontThrowsFileErrorNamingIt) {
   auto dir = std::filesystem::temp_directory_path() / "kyu-fonts-test";
   std::filesystem::create_directories(dir);
@@ -210,14 +221,18 @@ TEST(FreeTypeGlyphsTest, AFileThatIsNotAFontThrowsFileErrorNamingIt) {
   std::ofstream(text) << "this is not a font\n";
   auto empty = dir / "empty.ttf";
   std::ofstream{empty};
+  auto bitmaps = dir / "bitmaps.bdf";
+  std::ofstream(bitmaps) << kBitmapFont;
   const struct {
     std::filesystem::path Path;
     ErrorReason Reason;
+    const char* Words;  // after the file's name
   } cases[] = {
-      {text, ErrorReason::NotFont},
-      {empty, ErrorReason::NotFont},
-      {dir / "missing.ttf", ErrorReason::FontUnopenable},
-      {dir, ErrorReason::NotFont},
+      {text, ErrorReason::NotFont, "フォントのファイルではありません。"},
+      {empty, ErrorReason::NotFont, "フォントのファイルではありません。"},
+      {dir / "missing.ttf", ErrorReason::FontUnopenable, "ファイルを開けません。"},
+      {dir, ErrorReason::NotFont, "フォントのファイルではありません。"},
+      {bitmaps, ErrorReason::NotScalable, "拡大縮小できるフォントではありません。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Path.string());
@@ -225,8 +240,10 @@ TEST(FreeTypeGlyphsTest, AFileThatIsNotAFontThrowsFileErrorNamingIt) {
       FreeTypeGlyphs face(c.Path.string());
       ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
+      const std::string name = "フォント \"" + c.Path.string() + "\"";
       EXPECT_EQ(static_cast<int>(e.Reason), static_cast<int>(c.Reason)) << e.what();
-      EXPECT_EQ(e.File, "フォント \"" + c.Path.string() + "\"");
+      EXPECT_EQ(e.File, name);
+      EXPECT_EQ(e.what(), name + " を読み込めません: " + c.Words);
     }
   }
   std::filesystem::remove_all(dir);
