@@ -16,6 +16,17 @@
 
 namespace {
 
+// What the player can do where no face can be had, each on the line after the reason.
+constexpr const char* kNoEngineHint =
+    "ほかのプログラムを終了してから、もう一度起動してください。直らなければ libfreetype6 "
+    "パッケージを入れ直してください。";
+constexpr const char* kNoFaceHint =
+    "端末で sudo apt install fonts-ipafont-gothic と入力するとインストールできます。";
+// After the path of a font file given by name.
+constexpr const char* kUnopenableHint = " があるか、読めるかを確かめてください。";
+constexpr const char* kFontFileHint =
+    " の代わりに、TrueType か OpenType のフォントのファイルを指定してください。";
+
 // Light hinting snaps stems to whole rows only, so kana and kanji stay crisp at 16 and 20
 // pixels without the outline being bent sideways or the em rounded to whole pixels.
 constexpr FT_Int32 LoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
@@ -126,7 +137,7 @@ struct FreeTypeGlyphs::Impl {
   Impl() {
     if (FT_Init_FreeType(&Library) != 0) {
       Library = nullptr;
-      throw FileError(ErrorReason::NoFontEngine);
+      throw FileError(ErrorReason::NoFontEngine, 0, {}, kNoEngineHint);
     }
   }
   ~Impl() {
@@ -219,7 +230,7 @@ FreeTypeGlyphs::FreeTypeGlyphs() : impl_(std::make_unique<Impl>()) {
       if (opens(face)) return;
     }
   }
-  throw FileError(ErrorReason::NoFace);
+  throw FileError(ErrorReason::NoFace, 0, {}, kNoFaceHint);
 }
 
 FreeTypeGlyphs::FreeTypeGlyphs(const std::string& path) : impl_(std::make_unique<Impl>()) {
@@ -228,7 +239,9 @@ FreeTypeGlyphs::FreeTypeGlyphs(const std::string& path) : impl_(std::make_unique
     const ErrorReason reason = error == FT_Err_Cannot_Open_Resource ? ErrorReason::FontUnopenable
                                : error == 0                         ? ErrorReason::NotScalable
                                                                     : ErrorReason::NotFont;
-    throw FileError(reason, 0, "フォント \"" + path + "\"");
+    throw FileError(
+        reason, 0, "フォント \"" + path + "\"",
+        path + (reason == ErrorReason::FontUnopenable ? kUnopenableHint : kFontFileHint));
   }
   impl_->Family = impl_->Face->family_name ? impl_->Face->family_name : "";
 }

@@ -65,6 +65,39 @@ ErrorReason ReasonOf(int err) {
 
 [[noreturn]] void Fail(int err) { throw FileError(ReasonOf(err), err); }
 
+// What the player can do about a save that failed with `err` in the folder `dir`, for the line
+// after the reason; `path` is the ranking. Empty for an interrupted call: the next goal's save
+// is all it takes.
+std::string WhatToDo(int err, const std::string& dir, const std::string& path) {
+  switch (err) {
+    case EINTR: return {};
+    case ENOSPC:
+    case EDQUOT: return "フォルダ " + dir + " のあるディスクに空きを作ってください。";
+    case EACCES:
+    case EPERM: return "フォルダ " + dir + " に書き込めません。権限を確かめてください。";
+    case EROFS:
+      return "フォルダ " + dir +
+             " は読み取り専用です。書き込める場所を XDG_DATA_HOME に指定してください。";
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM: return "ほかのプログラムを終了してください。";
+    case ELOOP: return path + " のシンボリックリンクの先を直してください。";
+    case ENOENT:
+    case ENOTDIR: return "フォルダ " + dir + " がありません。作り直してください。";
+    default: return "フォルダ " + dir + " のあるディスクを確かめてください。";
+  }
+}
+
+// Lines of a message, those that say nothing left out.
+std::string Lines(const std::string& first, const std::string& second) {
+  return first.empty() ? second : second.empty() ? first : first + "\n" + second;
+}
+
+// A save's failure with the line that says what to do.
+[[noreturn]] void FailSaving(int err, const std::string& dir, const std::string& path) {
+  throw FileError(ReasonOf(err), err, {}, WhatToDo(err, dir, path));
+}
+
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return RecordsSystem.Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -224,7 +257,8 @@ std::string KeepUnreadable(const std::string& path) {
   }
   const int err = errno;
   throw FileError(ReasonOf(err), err, {},
-                  path + " を読めないため、上書きせずにそのまま残しました。");
+                  Lines(WhatToDo(err, FolderOf(path), path),
+                        path + " を読めないため、上書きせずにそのまま残しました。"));
 }
 
 }  // namespace
@@ -296,7 +330,9 @@ std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (
     }
     enter(found == Found::Whole);
   }
-  if (unread && OfThisProcess(*unread)) throw *unread;
+  if (unread && OfThisProcess(*unread))
+    throw FileError(unread->Reason, unread->ErrorCode, {},
+                    WhatToDo(unread->ErrorCode, FolderOf(path), path));
 
   // What could not be read is kept under another name and the new file takes its place; a
   // link is followed to the file it names, which the new file replaces.
@@ -305,17 +341,17 @@ std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (
   bool keep = false;
   if (found == Found::Unreadable) {
     keep = RecordsSystem.Lstat(path.c_str(), &st) == 0;
-    if (!keep && !NothingThere(errno)) Fail(errno);
+    if (!keep && !NothingThere(errno)) FailSaving(errno, FolderOf(path), path);
   }
   int linkErr = 0;
   const std::string target = keep ? path : FinalTarget(path, linkErr);
-  if (target.empty()) Fail(linkErr);
+  if (target.empty()) FailSaving(linkErr, FolderOf(path), path);
   const std::string dir = FolderOf(target);
   // The old file's permissions go to the new one; one that no one may write is the player's
   // word that it stays as it is.
   mode_t mode = NewFileMode();
   const bool old = !keep && RecordsSystem.Stat(target.c_str(), &st) == 0;
-  if (!keep && !old && !NothingThere(errno)) Fail(errno);
+  if (!keep && !old && !NothingThere(errno)) FailSaving(errno, dir, path);
   if (old && S_ISREG(st.st_mode)) {
     mode = st.st_mode & 07777;
     if ((mode & 0222) == 0)
@@ -331,16 +367,18 @@ std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (
   if (const int err = file.Write(
           target + kSavingSuffix + std::to_string(static_cast<long>(::getpid())) + "-XXXXXX", mode,
           {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
-    Fail(err);
+    FailSaving(err, dir, path);
   const std::string kept = keep ? KeepUnreadable(path) : std::string();
   if (const int err = file.Rename(target)) {
     // The unreadable file goes back to its place rather than leave the ranking missing.
     const bool back = keep && RecordsSystem.RenameNoReplace(kept.c_str(), path.c_str()) == 0;
     file.Drop();
-    throw FileError(ReasonOf(err), err, {},
-                    !keep || back ? std::string()
-                                  : "読めなかった記録のファイルは " + kept + " として残しました。");
+    throw FileError(
+        ReasonOf(err), err, {},
+        Lines(WhatToDo(err, dir, path),
+              !keep || back ? std::string()
+                            : "読めなかった記録のファイルは " + kept + " として残しました。"));
   }
-  if (const int err = SyncFolderOf(target, RecordsSystem)) Fail(err);
+  if (const int err = SyncFolderOf(target, RecordsSystem)) FailSaving(err, dir, path);
   return kept;
 }

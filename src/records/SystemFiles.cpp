@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 
 #include "platform/BmpFile.h"
 #include "platform/FileError.h"
+#include "platform/SmallFile.h"
 #include "records/Records.h"
 
 std::string SystemFiles::CurrentDir() {
@@ -15,19 +17,34 @@ std::string SystemFiles::CurrentDir() {
   return buf;
 }
 
+namespace {
+
+// What the player can do about a sheet that cannot be used, for the line after the reason: a
+// process out of descriptors or memory is helped by fewer programs; a sheet of the player's own in
+// the folder goes, and the launcher links the installed one again; the installed one is the
+// package's to mend; a folder without a sheet gets one from the launcher.
+std::string SheetHint(ErrorReason reason, const std::string& path) {
+  if (reason == ErrorReason::TooManyOpen || reason == ErrorReason::NoMemory)
+    return "ほかのプログラムを終了してから、もう一度起動してください。";
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == EACCES)
+      return "フォルダ " + FolderOf(path) + " を開けません。権限を確かめてください。";
+    return "フォルダ " + FolderOf(path) +
+           " に gra.bmp を用意するには、キューをメニューか kyu コマンドで起動してください。";
+  }
+  if (S_ISLNK(st.st_mode))
+    return path + " はインストールされた絵へのリンクです。パッケージを入れ直してください。";
+  return path + " を削除すると元の絵に戻ります。";
+}
+
+}  // namespace
+
 void SystemFiles::LoadBmp(const std::string& path, const std::string& name, TBitmap& bitmap) {
   try {
     LoadBmpFile(path, name, bitmap);
   } catch (const FileError& e) {
-    // What the player can do: a sheet of their own in the folder goes, and the launcher links
-    // the installed one again; the installed one is the package's to mend.
-    struct stat st;
-    if (e.Reason == ErrorReason::NotFound || lstat(path.c_str(), &st) != 0) throw;
-    throw FileError(
-        e.Reason, e.ErrorCode, e.File,
-        S_ISLNK(st.st_mode)
-            ? path + " はインストールされた絵へのリンクです。パッケージを入れ直してください。"
-            : path + " を削除すると元の絵に戻ります。");
+    throw FileError(e.Reason, e.ErrorCode, e.File, SheetHint(e.Reason, path));
   }
 }
 

@@ -359,9 +359,9 @@ TEST(WholeRun, FailedSaveKeepsTheRunInMemoryAndWaitsOnTheGoalScreen) {
     run.Finish();
   }
   ASSERT_EQ(h.Errors.size(), 1u);
-  EXPECT_EQ(h.Errors[0],
-            "ファイルへのアクセスが拒否されました\n"
-            "この記録は保存されていません。次のゴールでもう一度保存します。");
+  EXPECT_EQ(h.Errors[0], "ファイルへのアクセスが拒否されました\nフォルダ " + run.dir.Path +
+                             " に書き込めません。権限を確かめてください。\n"
+                             "この記録は保存されていません。次のゴールでもう一度保存します。");
   EXPECT_EQ(g.Scene, Scenes::Ranking);
   EXPECT_EQ(g.LastRank, 3);
   EXPECT_EQ(g.RankLevels[2], 5);

@@ -96,7 +96,7 @@ Launch() {
 }
 
 # Line n of what the stand-in wrote: 1 its directory, 2 the argument count, 3 the arguments,
-# 4 the launcher's error ("none" without one).
+# 4 the launcher's error ("none" without one; "4,$" for all its lines).
 Started() { sed -n "$1p" "$WORK/started"; }
 
 StartedIn() {
@@ -296,17 +296,25 @@ for args in "--help" "--version" "--bogus" "--help extra"; do
 done
 
 # Errors: the message on stderr and, for a player who started from the menu, in the program's
-# error box: the program is started with the message and without arguments.
+# error box: the program is started with the message and without arguments. A message is its
+# first line and, where the first does not say it, a line with what the player can do.
 LauncherError() {
-  grep -qxF "キュー: $1" "$WORK/out" || Fail "the message on stderr is not \"$1\": $(cat "$WORK/out")"
-  [ -f "$WORK/started" ] && [ "$(Started 4)" = "$1" ] && [ "$(Started 2)" = 0 ] ||
+  [ "$(cat "$WORK/out")" = "キュー: $1" ] || Fail "the message on stderr is not \"$1\": $(cat "$WORK/out")"
+  [ -f "$WORK/started" ] && [ "$(Started '4,$')" = "$1" ] && [ "$(Started 2)" = 0 ] ||
     Fail "the program was not started to show \"$1\": $(cat "$WORK/started" 2>/dev/null)"
 }
 Launch - - || Fail "the error run's status: $(cat "$WORK/out")"
-LauncherError "HOME が設定されていません"
+LauncherError "HOME が設定されていません
+ホームフォルダを HOME に、またはデータを置くフォルダを XDG_DATA_HOME に指定してください"
 touch "$WORK/a-file"
 Launch "$h/g" "$WORK/a-file" || Fail "the error run's status: $(cat "$WORK/out")"
-LauncherError "フォルダ $WORK/a-file/kyu を作れません: フォルダのあるべき場所にファイルがあります"
+LauncherError "フォルダ $WORK/a-file/kyu を作れません: フォルダのあるべき場所にファイルがあります
+$WORK/a-file を別の名前に変えるか、データを置くフォルダを XDG_DATA_HOME に指定してください"
+# A cause the launcher has no words for: the system's, then the folder to look at.
+long="$WORK/$(printf 'n%.0s' {1..300})"
+Launch "$h/g" "$long" || Fail "the error run's status: $(cat "$WORK/out")"
+LauncherError "フォルダ $long/kyu を作れません: File name too long
+フォルダ $long/kyu を確かめるか、データを置くフォルダを XDG_DATA_HOME に指定してください"
 mv "$stage/share/games/kyu/data.dat" "$WORK/data.dat.away"
 Launch "$h/i" - || Fail "the error run's status: $(cat "$WORK/out")"
 LauncherError "$h/i/.local/share/kyu に data.dat を用意できません: インストールされたファイルを読めません。パッケージを入れ直してください"
@@ -326,7 +334,8 @@ fi
 mv "$stage/lib/games/kyu/kyu" "$WORK/stand-in"
 status=0
 Launch - - || status=$?
-[ "$status" = 1 ] && grep -q '^キュー: ゲームの本体が見つかりません: ' "$WORK/out" ||
+[ "$status" = 1 ] && grep -q '^キュー: ゲームの本体が見つかりません: ' "$WORK/out" &&
+  [ "$(tail -n 1 "$WORK/out")" = "パッケージを入れ直してください" ] ||
   Fail "without the program (status $status): $(cat "$WORK/out")"
 mv "$WORK/stand-in" "$stage/lib/games/kyu/kyu"
 

@@ -83,7 +83,9 @@ TEST(FreeTypeGlyphsTest, FallsBackToAnyJapaneseFaceAndElseNamesThePackage) {
               "face IPAGothic .*ipag\\.ttf");
   EXPECT_EXIT(PickWith(OnlyFonts("none", {}),
                        "日本語のフォントが見つかりません。fonts-ipafont-gothic "
-                       "パッケージをインストールしてください。"),
+                       "パッケージをインストールしてください。\n"
+                       "端末で sudo apt install fonts-ipafont-gothic "
+                       "と入力するとインストールできます。"),
               testing::ExitedWithCode(0), "error ");
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kyu-fonts-fixed");
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kyu-fonts-none");
@@ -215,6 +217,8 @@ constexpr const char* kBitmapFont =
     "FF\n81\n81\n81\n81\n81\n81\nFF\nENDCHAR\nENDFONT\n";
 
 TEST(FreeTypeGlyphsTest, AFileThatIsNotAFontThrowsFileErrorNamingIt) {
+  constexpr const char* kNotAFont =
+      " の代わりに、TrueType か OpenType のフォントのファイルを指定してください。";
   auto dir = std::filesystem::temp_directory_path() / "kyu-fonts-test";
   std::filesystem::create_directories(dir);
   auto text = dir / "not-a-font.ttf";
@@ -227,12 +231,14 @@ TEST(FreeTypeGlyphsTest, AFileThatIsNotAFontThrowsFileErrorNamingIt) {
     std::filesystem::path Path;
     ErrorReason Reason;
     const char* Words;  // after the file's name
+    const char* Hint;   // after the path, on a line of its own
   } cases[] = {
-      {text, ErrorReason::NotFont, "フォントのファイルではありません。"},
-      {empty, ErrorReason::NotFont, "フォントのファイルではありません。"},
-      {dir / "missing.ttf", ErrorReason::FontUnopenable, "ファイルを開けません。"},
-      {dir, ErrorReason::NotFont, "フォントのファイルではありません。"},
-      {bitmaps, ErrorReason::NotScalable, "拡大縮小できるフォントではありません。"},
+      {text, ErrorReason::NotFont, "フォントのファイルではありません。", kNotAFont},
+      {empty, ErrorReason::NotFont, "フォントのファイルではありません。", kNotAFont},
+      {dir / "missing.ttf", ErrorReason::FontUnopenable, "ファイルを開けません。",
+       " があるか、読めるかを確かめてください。"},
+      {dir, ErrorReason::NotFont, "フォントのファイルではありません。", kNotAFont},
+      {bitmaps, ErrorReason::NotScalable, "拡大縮小できるフォントではありません。", kNotAFont},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Path.string());
@@ -243,7 +249,7 @@ TEST(FreeTypeGlyphsTest, AFileThatIsNotAFontThrowsFileErrorNamingIt) {
       const std::string name = "フォント \"" + c.Path.string() + "\"";
       EXPECT_EQ(static_cast<int>(e.Reason), static_cast<int>(c.Reason)) << e.what();
       EXPECT_EQ(e.File, name);
-      EXPECT_EQ(e.what(), name + " を読み込めません: " + c.Words);
+      EXPECT_EQ(e.what(), name + " を読み込めません: " + c.Words + "\n" + c.Path.string() + c.Hint);
     }
   }
   std::filesystem::remove_all(dir);

@@ -812,6 +812,88 @@ TEST(RecordsFile, ARereadFailingForWantOfDescriptorsLeavesTheFile) {
   }
 }
 
+// A failed save's message: the fixed text of its reason, then what the player can do, naming
+// the folder ("@" in a case) or the ranking ("#").
+TEST(RecordsFile, AFailedSaveSaysWhatToDo) {
+  const auto makeTemp = [](RecordsCalls& s) {
+    s.MakeTemp = [](char*) { return errno = FaultyCalls::Err, -1; };
+  };
+  const struct {
+    Install Fault;
+    int Err;
+    const char* Message;
+  } cases[] = {
+      {makeTemp, EACCES,
+       "ファイルへのアクセスが拒否されました\nフォルダ @ "
+       "に書き込めません。権限を確かめてください。"},
+      {makeTemp, EROFS,
+       "ファイルへのアクセスが拒否されました\nフォルダ @ は読み取り専用です。書き込める場所を "
+       "XDG_DATA_HOME に指定してください。"},
+      {makeTemp, EDQUOT,
+       "ディスクがいっぱいです\nフォルダ @ のあるディスクに空きを作ってください。"},
+      {makeTemp, ENFILE, "オープンしたファイルが多すぎます\nほかのプログラムを終了してください。"},
+      {makeTemp, ENOENT, "不正なファイル名です\nフォルダ @ がありません。作り直してください。"},
+      {makeTemp, EIO, "I/O エラー (5)\nフォルダ @ のあるディスクを確かめてください。"},
+      {makeTemp, EINTR, "I/O エラー (4)"},  // the next goal's save is all it takes
+      {[](RecordsCalls& s) {
+         s.Lstat = [](const char*, struct stat*) { return errno = FaultyCalls::Err, -1; };
+       },
+       ELOOP, "シンボリックリンクが循環しています\n# のシンボリックリンクの先を直してください。"},
+      // The file read again for want of descriptors: the process's failure, not the file's.
+      {[](RecordsCalls& s) {
+         s.Open = [](const char* p, int f, mode_t m) {
+           if (!(f & (O_CREAT | O_DIRECTORY))) return errno = FaultyCalls::Err, -1;
+           return ::open(p, f, m);
+         };
+       },
+       EMFILE, "オープンしたファイルが多すぎます\nほかのプログラムを終了してください。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    ScratchDir dir;
+    const std::string path = dir.File("data.dat");
+    WriteFileBytes(path, FileBytes(Sample(1)));
+    std::string expected = c.Message;
+    for (const auto& [mark, text] : {std::pair{'@', dir.Path}, {'#', path}})
+      if (const size_t at = expected.find(mark); at != std::string::npos)
+        expected.replace(at, 1, text);
+    FaultyCalls faulty;
+    FaultyCalls::Err = c.Err;
+    c.Fault(RecordsSystem);
+    Ranking r = Sample(2);
+    try {
+      SaveRecords(path, r.Times, r.Levels);
+      ADD_FAILURE() << "saved";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.what(), expected);
+    }
+  }
+  // A rename that fails after an unreadable file was kept aside, which cannot go back: what to
+  // do, then where the file is.
+  ScratchDir dir;
+  const std::string path = dir.File("data.dat");
+  WriteFileBytes(path, "short");
+  FaultyCalls faulty;
+  RecordsSystem.Rename = [](const char*, const char*) { return errno = EACCES, -1; };
+  RecordsSystem.RenameNoReplace = [](const char* a, const char* b) {
+    if (FaultyCalls::Count++ > 0) return errno = EACCES, -1;
+    return ::rename(a, b);
+  };
+  Ranking r = Sample(2);
+  try {
+    SaveRecords(path, r.Times, r.Levels);
+    ADD_FAILURE() << "saved";
+  } catch (const FileError& e) {
+    const std::string what = e.what();
+    const std::string head = "ファイルへのアクセスが拒否されました\nフォルダ " + dir.Path +
+                             " に書き込めません。権限を確かめてください。\n"
+                             "読めなかった記録のファイルは " +
+                             path + ".unreadable-";
+    EXPECT_TRUE(what.starts_with(head)) << what;
+    EXPECT_TRUE(what.ends_with(" として残しました。")) << what;
+  }
+}
+
 // Each call of a load failing in turn: the reason, and the arrays holding what was read.
 TEST(RecordsFile, EachCallOfALoadFailingInTurn) {
   const struct {
@@ -1434,22 +1516,31 @@ namespace {
 TEST(SystemFilesSheet, ABrokenSheetsBoxSaysWhatToDo) {
   ScratchDir dir;
   WriteFileBytes(dir.File("broken.bmp"), "BM not a picture");
+  enum Kind { Own, Link, Dangling, Missing };
   struct Case {
     const char* Name;
-    bool Link;
+    Kind Sheet;
     std::string Hint;
   } const cases[] = {
-      {"the player's own", false, dir.File("gra.bmp") + " を削除すると元の絵に戻ります。"},
-      {"a link to the installed one", true,
+      {"the player's own", Own, dir.File("gra.bmp") + " を削除すると元の絵に戻ります。"},
+      {"a link to the installed one", Link,
        dir.File("gra.bmp") +
            " はインストールされた絵へのリンクです。パッケージを入れ直してください。"},
+      {"a link whose installed sheet is gone", Dangling,
+       dir.File("gra.bmp") +
+           " はインストールされた絵へのリンクです。パッケージを入れ直してください。"},
+      {"no sheet", Missing,
+       "フォルダ " + dir.Path +
+           " に gra.bmp を用意するには、キューをメニューか kyu コマンドで起動してください。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::filesystem::remove(dir.File("gra.bmp"));
-    if (c.Link)
+    if (c.Sheet == Link)
       std::filesystem::create_symlink(dir.File("broken.bmp"), dir.File("gra.bmp"));
-    else
+    else if (c.Sheet == Dangling)
+      std::filesystem::create_symlink(dir.File("gone.bmp"), dir.File("gra.bmp"));
+    else if (c.Sheet == Own)
       std::filesystem::copy_file(dir.File("broken.bmp"), dir.File("gra.bmp"));
     SystemFiles files;
     TBitmap sheet(0, 0, nullptr);
@@ -1461,6 +1552,21 @@ TEST(SystemFilesSheet, ABrokenSheetsBoxSaysWhatToDo) {
                 ErrorMessage(e.Reason, e.ErrorCode, "gra.bmp") + "\n" + c.Hint);
     }
   }
+  // A process out of descriptors: nothing is wrong with the sheet.
+  std::string what;
+  {
+    DescriptorLimit limit;
+    SystemFiles files;
+    TBitmap sheet(0, 0, nullptr);
+    try {
+      files.LoadBmp(dir.File("broken.bmp"), "gra.bmp", sheet);
+    } catch (const FileError& e) {
+      what = e.what();
+    }
+  }
+  EXPECT_EQ(what,
+            "gra.bmp を読み込めません: 開いているファイルが多すぎます\n"
+            "ほかのプログラムを終了してから、もう一度起動してください。");
 }
 
 }  // namespace

@@ -67,15 +67,20 @@ TEST(FailedSave, TheBoxStandsOverTheWholeGoalScreenWhichStaysAfterIt) {
   struct {
     const char* what;
     RecordsCalls calls;
-    FileError error;  // what the box shows: its message, and that the run is not saved
+    std::string box;  // what the box shows: its message, what to do, and that the run is not saved
   } const cases[] = {
-      {"disk full while writing", write, FileError(ErrorReason::DiskFull, ENOSPC, {}, kNotSaved)},
-      {"flush fails", fsync, FileError(ErrorReason::Io, EIO, {}, kNotSaved)},
-      {"read-only folder", temp, FileError(ErrorReason::Denied, EROFS, {}, kNotSaved)},
+      {"disk full while writing", write,
+       "ディスクがいっぱいです\nフォルダ @ のあるディスクに空きを作ってください。"},
+      {"flush fails", fsync, "I/O エラー (5)\nフォルダ @ のあるディスクを確かめてください。"},
+      {"read-only folder", temp,
+       "ファイルへのアクセスが拒否されました\nフォルダ @ "
+       "は読み取り専用です。書き込める場所を XDG_DATA_HOME に指定してください。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
+    std::string message = c.box;
+    message.replace(message.find('@'), 1, dir.Path);
     HeadlessGame h{ScreenFace()};
     ToTwoStepsBelowTheGoal(h, dir);
     const std::string before = ReadFileBytes(dir.File("data.dat"));
@@ -86,7 +91,7 @@ TEST(FailedSave, TheBoxStandsOverTheWholeGoalScreenWhichStaysAfterIt) {
       h.Key(VK::Up);
     }
     ASSERT_EQ(h.Errors.size(), 1u);
-    EXPECT_EQ(h.Errors[0], c.error.what());
+    EXPECT_EQ(h.Errors[0], message + "\n" + kNotSaved);
     ASSERT_EQ(h.ErrorFrames.size(), 1u);
     const std::vector<TColor>& under = h.ErrorFrames[0];
     EXPECT_EQ(h.G.Scene, Scenes::Ranking);
