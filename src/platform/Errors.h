@@ -53,9 +53,6 @@ enum class ErrorReason : uint8_t {
   KYU_ERROR_REASONS(KYU_REASON)
 #undef KYU_REASON
 };
-#define KYU_REASON(reason, alone, named) +1
-constexpr int kErrorReasonCount = 0 KYU_ERROR_REASONS(KYU_REASON);
-#undef KYU_REASON
 
 // The reason's words as a message of their own (`named` false: the records file's fixed
 // texts, the font search's), or as what follows "<file> を読み込めません: " (`named` true).
