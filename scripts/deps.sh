@@ -5,9 +5,10 @@ set -euo pipefail
 
 play=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
       libstb-dev fonts-ipafont-gothic)
-# The window tests need the X server's core fonts for SDL's message box (xfonts-base), xset
-# for Num Lock (x11-xserver-utils), a window manager for full screen (openbox) and ps for what
-# a killed game leaves (procps); llvm gives the sanitizers and fuzzers their source lines;
+# The window tests need an X server with core fonts (xfonts-base), to show that the game's box
+# looks the same with them and without and for SDL's box where the game has no face, xset for
+# Num Lock (x11-xserver-utils), a window manager for full screen (openbox) and ps for what a
+# killed game leaves (procps); llvm gives the sanitizers and fuzzers their source lines;
 # lintian and appstream judge the package; clang-format keeps the one layout; python3 reads the
 # build's graph of links.
 test=("${play[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format

@@ -64,7 +64,7 @@ echo "lintian: nothing to report; appstreamcli: ${out##*$'\n'}"
 # The fields, and the libraries' packages found by dpkg-shlibdeps beside the font.
 Field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(Field Package)" = kyu ] && [ "$(Field Section)" = games ] && [ -n "$(Field Maintainer)" ] &&
-  [ "$(Field Recommends)" = xfonts-base ] ||
+  [ -z "$(Field Recommends)" ] ||
   Fail "the package's fields: $(dpkg-deb -f "$DEB")"
 depends=$(Field Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A failed save at the goal in the real window, SDL's box (a server with core fonts) and the
-# game's own (one without): the box stands over the goal screen, drawn in full. SIGTERM,
+# A failed save at the goal in the real window, on a server with core fonts and on one without:
+# the game's own box, the same on both, stands over the goal screen, drawn in full. SIGTERM,
 # SIGINT, SIGHUP, closing the box or the game's window by the window manager while it is up end
 # the program within two seconds with status 0, leaving no box and no process behind and data.dat
 # untouched.
@@ -56,10 +56,9 @@ ToTheGoal() {
 RunCase() {
   local server=$1 way=$2
   ToTheGoal
-  [ "$server" = sdl ] || {
-    read -r w h <<<"$(BoxSize)"
-    WaitUntil 5 "the game's own box on a server without fonts" eval 'ShotBox && ShowsOwnBox "$w" "$h"'
-  }
+  read -r w h <<<"$(BoxSize)"
+  WaitUntil 5 "the game's own box ($server)" eval 'ShotBox && ShowsOwnBox "$w" "$h"'
+  [ "$way" != TERM ] || cp "$SHOT" "$WORK/box-$server.png"
   case $way in
     TERM | INT | HUP) kill "-$way" "$KYU_PID" ;;
     box) CloseByWm "$BOX" ;;
@@ -68,8 +67,7 @@ RunCase() {
       read -r x y w h <<<"$(BoxArea)"
       DismissErrorBox
       WaitUntil 5 "the box to go" ErrorBoxGone
-      # Where the box overlapped the window (SDL puts its box where it likes), the ranking's
-      # white page; the goal screen elsewhere.
+      # Where the box overlapped the window, the ranking's white page; the goal screen elsewhere.
       local x2=$((x + w < 576 ? x + w : 576)) y2=$((y + h < 416 ? y + h : 416))
       x=$((x < 0 ? 0 : x)) y=$((y < 0 ? 0 : y))
       w=$((x2 - x - 4)) h=$((y2 - y - 4))
@@ -87,19 +85,19 @@ RunCase() {
       ;;
   esac
   WaitGameEnd 2
-  [ "$KYU_STATUS" = 0 ] || Fail "$way with $server's box ended with status $KYU_STATUS"
+  [ "$KYU_STATUS" = 0 ] || Fail "$way with the box up ($server) ended with status $KYU_STATUS"
   WaitUntil 2 "no box left after $way" ErrorBoxGone
   WaitUntil 2 "no process left after $way" NothingLeftIn "$KYU_SID"
   cmp -s "$GAME_DIR/data.dat" "$WORK/data.dat" || Fail "data.dat changed ($way, $server)"
 }
 
-for server in sdl own; do
-  if [ "$server" = sdl ]; then StartXvfb 1280x1024; else StartBareDisplay; fi
+for server in fonts bare; do
+  StartServer "$server"
   SeedFiles
   cp "$GAME_DIR/data.dat" "$WORK/data.dat"
   for way in TERM INT HUP box window ok; do RunCase "$server" "$way"; done
-  kill "$XVFB_PID"
-  wait "$XVFB_PID" 2>/dev/null || true
-  XVFB_PID=""
+  StopDisplay
 done
+SameShot "$WORK/box-fonts.png" "$WORK/box-bare.png" ||
+  Fail "the box differs with core fonts and without: $(identify "$WORK"/box-*.png)"
 echo "ok"

@@ -27,9 +27,9 @@ Fail() {
 
 # Every tool the window tests drive, with the Debian package that brings it: a missing one
 # fails here by name, not later as a wait that timed out.
-for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils xdpyinfo:x11-utils import:imagemagick \
-  convert:imagemagick xset:x11-xserver-utils setsid:util-linux flock:util-linux ps:procps \
-  timeout:coreutils; do
+for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils xdpyinfo:x11-utils xlsfonts:x11-utils \
+  import:imagemagick convert:imagemagick compare:imagemagick identify:imagemagick \
+  xset:x11-xserver-utils setsid:util-linux flock:util-linux ps:procps timeout:coreutils; do
   command -v "${tool%%:*}" >/dev/null ||
     Fail "${tool%%:*} is not installed (Debian's ${tool#*:}; bash scripts/deps.sh test)"
 done
@@ -127,12 +127,34 @@ StartWindowManager() {
 }
 
 # A server without core fonts: an empty font folder leaves it only its built-in "fixed" and
-# "cursor", where SDL's message box finds no font and fails, so the game shows its own box.
+# "cursor". The game's own box draws with the game's face and looks the same there; SDL's box,
+# the fallback without a face, finds no font and fails.
 StartBareDisplay() {
   mkdir -p "$WORK/no-fonts"
   StartXvfb 1280x1024 -fp "$WORK/no-fonts"
-  # SDL's box falls back to zenity, which would show a box of its own.
-  ! command -v zenity >/dev/null || Fail "zenity is installed: SDL's box would not fail"
+}
+
+CoreFontCount() { xlsfonts 2>/dev/null | wc -l; }
+
+# Starts a server of `kind` on a free display: "fonts", with the machine's core fonts, or
+# "bare", without any.
+StartServer() {
+  case $1 in
+    fonts)
+      StartDisplay
+      (($(CoreFontCount) > 100)) ||
+        Fail "the X server has no core fonts (Debian's xfonts-base; bash scripts/deps.sh test)"
+      ;;
+    bare) StartBareDisplay ;;
+    *) Fail "no such server: $1" ;;
+  esac
+}
+
+# Stops the display started last, for a test that goes on with another.
+StopDisplay() {
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=""
 }
 
 # The game's files: the shipped ones, or stand-ins while they are not built.
@@ -240,7 +262,8 @@ ErrorBoxShown() {
 
 WaitForErrorBox() { WaitUntil 10 "the error box" ErrorBoxShown; }
 
-# A plain key press does not reach SDL's box; it takes the focus first.
+# The key goes to the box through the focus, which the box may not have taken yet (SDL's takes
+# none), so the focus is given first.
 DismissErrorBox() { PressKeyIn "$BOX" "${1:-Return}"; }
 
 ErrorBoxGone() { [ -z "$(ErrorBoxId)" ]; }
@@ -255,6 +278,13 @@ CloseByWm() {
 BoxSize() { xwininfo -id "$BOX" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}'; }
 
 ShotBox() { timeout 10 import -window "$BOX" png:"$SHOT" || Fail "no screenshot of the box $BOX"; }
+
+# True when the screenshots `a` and `b` are of one size and alike in every pixel (compare alone
+# takes a smaller picture found inside a larger one for alike).
+SameShot() {
+  [ "$(identify -format %wx%h "$1")" = "$(identify -format %wx%h "$2")" ] &&
+    compare -metric AE "$1" "$2" null: >/dev/null 2>&1
+}
 
 # The game's own box in the last screenshot (of the box, w x h): white page with the red sign
 # at its top left, the gray band with the OK button's blue frame at its bottom right, and

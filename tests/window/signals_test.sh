@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # How signals end the game. SIGHUP on the title ends it as SIGTERM and SIGINT do: status 0 on
-# the normal path, the player's choice of full screen kept. With SDL's box up (a server with
-# core fonts, where SDL shows the box from a process it forks), a signal that kills the game
-# takes that process with it: no box window and no process of the game left, SIGKILL included.
+# the normal path, the player's choice of full screen kept. With the game's own box up (a window
+# of the game's process, none of its own), the quit signals end the game as on the title, with
+# status 0, and the others by the signal; either way no box window and no process is left.
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -32,19 +32,27 @@ for sig in TERM INT HUP; do
     Fail "SIG$sig on the title did not keep the choice of full screen: '$(cat "$SETTINGS" 2>&1)'"
 done
 
+# The window as it opens by default, the box at the scale its probes are written for.
+rm -f "$SETTINGS"
 KYU_BIN=$KYU_GOAL_BOX
-for sig in KILL QUIT ABRT SEGV USR1 PIPE ALRM; do
+for sig in TERM INT HUP KILL QUIT ABRT SEGV USR1 PIPE ALRM; do
   StartGame
   FindGameWindow
   PressKey Up
   PressKey Up
   WaitForErrorBox
-  SessionProcesses "$KYU_SID" | grep -qvx "$KYU_PID" ||
-    Fail "SDL's box is up in no process of its own: SIG$sig would prove nothing"
+  read -r w h <<<"$(BoxSize)"
+  WaitUntil 5 "the game's own box (SIG$sig)" eval 'ShotBox && ShowsOwnBox "$w" "$h"'
+  [ "$(SessionProcesses "$KYU_SID")" = "$KYU_PID" ] ||
+    Fail "the box came with a process of its own: $(ps -o pid=,args= -s "$KYU_SID")"
   kill "-$sig" "$KYU_PID"
-  WaitGameEnd 5
-  [ "$KYU_STATUS" = $((128 + $(kill -l "$sig"))) ] ||
-    Fail "SIG$sig ended the game with status $KYU_STATUS, not by the signal"
+  WaitGameEnd 2
+  case $sig in
+    TERM | INT | HUP) expected=0 ;;
+    *) expected=$((128 + $(kill -l "$sig"))) ;;
+  esac
+  [ "$KYU_STATUS" = "$expected" ] ||
+    Fail "SIG$sig with the box up ended the game with status $KYU_STATUS, not $expected"
   WaitUntil 2 "no box left after SIG$sig" ErrorBoxGone
   WaitUntil 2 "no process left after SIG$sig" NothingLeftIn "$KYU_SID"
 done

@@ -6,9 +6,9 @@
 
 class GlyphSource;
 
-// The game's own error box, for where SDL's cannot be shown: the message on white beside a
-// red sign, an OK button on a band below. Laid out and drawn here on a canvas; the back end
-// puts it in a window of its own.
+// The game's error box, the same on every desktop: the message on white beside a red sign, an
+// OK button on a band below. Laid out and drawn here on a canvas with the game's face; the back
+// end puts it in a window of its own.
 namespace ErrorBox {
 
 constexpr int kTextHeight = 16;

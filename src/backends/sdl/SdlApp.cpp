@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dirent.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
@@ -12,11 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "backends/sdl/ErrorBox.h"
@@ -38,9 +36,6 @@ namespace {
 constexpr const char* kCaption = "キュー";
 // The error box's title, by which the window tests find it.
 constexpr const char* kErrorTitle = "キュー - エラー";
-constexpr int kOkButton = 1;
-// How long a box's process may take to go once the program is to end.
-constexpr int kBoxEndMs = 2000;
 // How long after a switch of full screen, and how often, the window's real size is looked at.
 constexpr uint64_t kSizeCheckSpanMs = 2000;
 constexpr int kSizeCheckMs = 50;
@@ -82,14 +77,16 @@ void SetFigureIcon(SDL_Window* window, const TBitmap& picture, const TBitmap& ma
   SDL_FreeSurface(surface);
 }
 
-bool Readable(int fd, int timeoutMs) {
-  pollfd p = {fd, POLLIN, 0};
-  return poll(&p, 1, timeoutMs) > 0;
-}
-
 // The signals that end the game as closing its window does: SDL turns SIGTERM and SIGINT into a
 // quit event, and SIGHUP, the session gone, is made one too.
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+sigset_t QuitSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : kQuitSignals) sigaddset(&set, s);
+  return set;
+}
 
 // Set by SIGHUP's handler, which runs only in the main thread's sleep; the sleep then posts the
 // quit event that SDL posts for SIGTERM.
@@ -100,9 +97,8 @@ void NoteHangUp(int) { hungUp = 1; }
 // wakes that sleep, never landing between the last look at the events and the sleep; the mask
 // to sleep with. A SIGHUP ignored from the start (nohup) stays ignored, as SDL leaves SIGTERM.
 sigset_t BlockQuitSignals() {
-  sigset_t quitSignals, previous;
-  sigemptyset(&quitSignals);
-  for (const int s : kQuitSignals) sigaddset(&quitSignals, s);
+  const sigset_t quitSignals = QuitSignals();
+  sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &quitSignals, &previous);
   for (const int s : kQuitSignals) sigdelset(&previous, s);
   struct sigaction hangUp {};
@@ -127,33 +123,19 @@ void Sleep(pollfd* fds, int count, int timeoutMs, const sigset_t& mask) {
   SDL_PushEvent(&quit);
 }
 
-// The game's process while this thread shows SDL's box, else 0; a child forked with it set is
-// the box's (SDL forks one on X11, runs zenity on Wayland). Initial-exec: a plain load in the
-// child, with no lazy allocation.
+// The game's process while the main thread shows SDL's box, else 0; a child forked with it set
+// is the box's (SDL forks one on X11, runs zenity on Wayland). Initial-exec: a plain load in
+// the child, with no lazy allocation.
 [[gnu::tls_model("initial-exec")]] thread_local pid_t boxParent = 0;
 
 // Runs in every child the process forks, so only prctl, getppid and _exit. The box's process
-// gets SIGKILL when the thread that forked it ends, which it outlives only with the game gone
-// (SDL waits for the box there); a game already gone before that was set leaves no box either.
+// gets SIGKILL when the main thread, which forked it and waits for it, ends with the game; a
+// game already gone before that was set leaves no box either.
 void TieBoxToGame() {
   const pid_t parent = boxParent;
   if (parent == 0) return;
   boxParent = 0;  // what the box's process forks in turn is its own
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
-}
-
-// Kills the processes that thread `tid` started: SDL shows its box in a child it forks
-// (X11) or in the zenity it runs (Wayland), and waits for it.
-void KillChildren(pid_t tid) {
-  if (tid == 0) return;
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(tid));
-  FILE* f = std::fopen(path, "r");
-  if (!f) return;
-  int pid = 0;
-  while (std::fscanf(f, "%d", &pid) == 1)
-    if (pid > 0) kill(pid, SIGKILL);
-  std::fclose(f);
 }
 
 TRect WholeCanvas(const TCanvas& canvas) { return {0, 0, canvas.Width(), canvas.Height()}; }
@@ -237,7 +219,7 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
     if (now < sizeCheckUntilMs_ && FollowRealSize()) continue;
     int timeout = host.TicksWaitMs();
     if (now < sizeCheckUntilMs_ && (timeout < 0 || timeout > kSizeCheckMs)) timeout = kSizeCheckMs;
-    if (timeout != 0) WaitForEvents(timeout, -1);
+    if (timeout != 0) WaitForEvents(timeout);
   }
   KeepChoice();
   // A goal whose save failed is tried once more; a player who cannot be shown a box any more
@@ -343,22 +325,22 @@ void SdlApp::LearnDisplay(SDL_Window* window) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-void SdlApp::WaitForEvents(int timeoutMs, int extraFd) {
+void SdlApp::WaitForEvents(int timeoutMs) {
   // SDL_PollEvent answers "none" once it reaches the mark its last pump left in the queue,
   // though events queued since (a signal's quit, one the program pushed) wait behind it.
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-  Nap(timeoutMs, extraFd);
+  Nap(timeoutMs);
 }
 
-void SdlApp::Nap(int timeoutMs, int extraFd) {
-  pollfd fds[2] = {{displayFd_, POLLIN, 0}, {extraFd, POLLIN, 0}};
+void SdlApp::Nap(int timeoutMs) {
+  pollfd display = {displayFd_, POLLIN, 0};
   if (displayFd_ >= 0) {
-    Sleep(fds, extraFd >= 0 ? 2 : 1, timeoutMs, waitMask_);
+    Sleep(&display, 1, timeoutMs, waitMask_);
     return;
   }
-  // No connection to wait on (not X11): the signals and `extraFd` still wake the sleep, and
-  // SDL's events are looked at every 50 ms.
-  Sleep(fds + 1, extraFd >= 0 ? 1 : 0, timeoutMs < 0 || timeoutMs > 50 ? 50 : timeoutMs, waitMask_);
+  // No connection to wait on (not X11): the signals still wake the sleep, and SDL's events are
+  // looked at every 50 ms.
+  Sleep(nullptr, 0, timeoutMs < 0 || timeoutMs > 50 ? 50 : timeoutMs, waitMask_);
 }
 
 void SdlApp::HandlerDone() {
@@ -367,7 +349,7 @@ void SdlApp::HandlerDone() {
 
 bool SdlApp::WaitDuringSave(int ms) {
   if (shown_) BlitTo(window_, *canvas_, {WholeCanvas(*canvas_)}, true);
-  Nap(ms, -1);
+  Nap(ms);
   // The events stay queued for the loop; only whether one of them ends the program is looked at.
   SDL_PumpEvents();
   if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return false;
@@ -499,9 +481,14 @@ void SdlApp::BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector
     SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
 }
 
+// The game's own box on every desktop; SDL's only where that cannot open. One box at a time, and
+// none once the program is to end: the terminal has the message then.
 void SdlApp::ShowErrorBox(const std::string& message) {
-  BoxEnd end = quit_ || inBox_ ? BoxEnd::Failed : SystemBox(message);
-  if (end == BoxEnd::Failed && !quit_ && !inBox_) end = OwnBox(message);
+  BoxEnd end = BoxEnd::Failed;
+  if (!quit_ && !inBox_) {
+    end = OwnBox(message);
+    if (end == BoxEnd::Failed) end = SystemBox(message);
+  }
   if (end == BoxEnd::Failed) std::fprintf(stderr, "キュー: %s\n", message.c_str());
   if (end == BoxEnd::Quit) quit_ = true;
 }
@@ -529,72 +516,35 @@ bool SdlApp::QuitDuringBox(const SDL_Event& e) {
   }
 }
 
-// SDL's box blocks the thread that shows it until its own process ends, so it runs on a
-// helper thread while this one keeps taking the events that may end the program.
+// SDL's box, where the own one cannot open: without the game's face (the game ends after it)
+// or without a window for it. It holds the main thread until it is dismissed, the game's window
+// unpainted meanwhile; the quit signals take their default action for that time, so they still
+// end the program at once, and SDL's process for the box goes with it.
 SdlApp::BoxEnd SdlApp::SystemBox(const std::string& message) {
-  // Before the first box: a box that might outlive the game is not shown; the own one is.
+  // Before the first box: a box that might outlive the game is not shown.
   static const bool tied = pthread_atfork(nullptr, nullptr, TieBoxToGame) == 0;
   if (!tied) return BoxEnd::Failed;
-  int done[2];
-  if (pipe2(done, O_CLOEXEC) != 0) return BoxEnd::Failed;
-  struct Shown {
-    SDL_MessageBoxButtonData Ok;
-    SDL_MessageBoxData Data;
-    int DoneFd;
-    std::atomic<pid_t> Tid{0};
-    int Result = -1;
-    int Button = -1;
-  } shown{{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-           kOkButton, "OK"},
-          {SDL_MESSAGEBOX_ERROR, shown_ ? window_ : nullptr, kErrorTitle, message.c_str(), 1,
-           nullptr, nullptr},
-          done[1]};
-  shown.Data.buttons = &shown.Ok;
+  struct sigaction previous[std::size(kQuitSignals)];
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (size_t n = 0; n < std::size(kQuitSignals); ++n) {
+    sigaction(kQuitSignals[n], nullptr, &previous[n]);
+    // One ignored from the start (nohup) stays ignored.
+    if (previous[n].sa_handler != SIG_IGN) sigaction(kQuitSignals[n], &byDefault, nullptr);
+  }
+  const sigset_t quitSignals = QuitSignals();
+  pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
   inBox_ = true;
-  // The helper and the box's process inherit the blocked quit signals, which are this
-  // thread's to take. An SDL thread, as SDL frees its error text only for its own threads.
-  SDL_Thread* box = SDL_CreateThread(
-      [](void* p) {
-        auto& s = *static_cast<Shown*>(p);
-        s.Tid = gettid();
-        boxParent = getpid();
-        s.Result = SDL_ShowMessageBox(&s.Data, &s.Button);
-        boxParent = 0;
-        const char byte = 0;
-        return write(s.DoneFd, &byte, 1) == 1 ? 0 : 1;
-      },
-      "error box", &shown);
-  if (!box) {
-    close(done[0]);
-    close(done[1]);
-    inBox_ = false;
-    return BoxEnd::Failed;
-  }
-
-  bool quit = false;
-  for (;;) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) quit = QuitDuringBox(e) || quit;
-    if (quit || Readable(done[0], 0)) break;
-    WaitForEvents(-1, done[0]);
-  }
-  if (quit) {
-    bool ended = false;
-    for (int waited = 0; waited < kBoxEndMs && !ended; waited += 10) {
-      KillChildren(shown.Tid);
-      ended = Readable(done[0], 10);
-    }
-    // A box SDL could not put in a process of its own cannot be stopped: end here.
-    if (!ended) std::_Exit(0);
-  }
-  SDL_WaitThread(box, nullptr);
-  close(done[0]);
-  close(done[1]);
+  boxParent = getpid();
+  const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kErrorTitle, message.c_str(),
+                                             shown_ ? window_ : nullptr);
+  boxParent = 0;
   inBox_ = false;
-  if (quit) return BoxEnd::Quit;
-  if (shown.Result != 0) return BoxEnd::Failed;
-  // -1: closed by the window manager, which ends the program as closing its window does.
-  return shown.Button == kOkButton ? BoxEnd::Dismissed : BoxEnd::Quit;
+  pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+  for (size_t n = 0; n < std::size(kQuitSignals); ++n)
+    sigaction(kQuitSignals[n], &previous[n], nullptr);
+  return shown == 0 ? BoxEnd::Dismissed : BoxEnd::Failed;
 }
 
 // The game's own box: a window of its own, drawn on a canvas with the game's face.
@@ -633,7 +583,7 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
   for (bool open = true; open;) {
     SDL_Event e;
     if (!SDL_PollEvent(&e)) {
-      WaitForEvents(-1, -1);
+      WaitForEvents(-1);
       continue;
     }
     const bool mine =

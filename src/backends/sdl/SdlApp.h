@@ -22,7 +22,7 @@ class FreeTypeGlyphs;
 // at the largest whole-number scale the window's size holds, centred on black; the player may
 // resize it or make it full screen (F11, Alt+Enter), and that choice is kept for the next start;
 // the timer's ticks, key-downs as virtual-key codes, repaints of the damaged area, and error boxes:
-// SDL's where it can show one, else the game's own window. The host runs the handlers.
+// the game's own window, SDL's box only where that cannot open. The host runs the handlers.
 class SdlApp : public HostBackEnd {
  public:
   // `waitMask` is the signal mask to sleep with: SIGTERM, SIGINT and SIGHUP are blocked elsewhere.
@@ -32,8 +32,9 @@ class SdlApp : public HostBackEnd {
   SdlApp& operator=(const SdlApp&) = delete;
 
   // Opens the window, runs FormCreate and then the event loop; returns the exit status: 0 for
-  // the normal end (Esc, closing the window, SIGTERM, SIGINT or SIGHUP, also while a box is
-  // up), 1 when the game cannot start. SDL's video must be initialised; `glyphs` is the face
+  // the normal end (Esc, closing the window, SIGTERM, SIGINT or SIGHUP, also while the game's
+  // box is up; over SDL's box the signals end the program themselves), 1 when the game cannot
+  // start. SDL's video must be initialised; `glyphs` is the face
   // being found meanwhile. A non-empty `launcherError` is shown in the box instead, and the
   // status is 1.
   int Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphs, const char* launcherError);
@@ -57,11 +58,11 @@ class SdlApp : public HostBackEnd {
   BoxEnd OwnBox(const std::string& message);
   // What a box does with the events of the rest of the program: true when they end it.
   bool QuitDuringBox(const SDL_Event& e);
-  // Sleeps until the display, `extraFd` (when not -1) or a signal has something, or for at
-  // most `timeoutMs` (-1: no limit); not at all while SDL holds events not yet taken.
-  void WaitForEvents(int timeoutMs, int extraFd);
+  // Sleeps until the display or a signal has something, or for at most `timeoutMs` (-1: no
+  // limit); not at all while SDL holds events not yet taken.
+  void WaitForEvents(int timeoutMs);
   // The same sleep whatever SDL holds: for a wait whose events stay queued for the loop.
-  void Nap(int timeoutMs, int extraFd);
+  void Nap(int timeoutMs);
   // A goal's save waiting for another copy's lock: shows what the handler has drawn so far,
   // sleeps at most `ms`; false once the program is asked to end, so the save waits no longer.
   bool WaitDuringSave(int ms);
