@@ -34,18 +34,17 @@ class SdlApp : public HostBackEnd {
   // Opens the window, runs FormCreate and then the event loop; returns the exit status: 0 for
   // the normal end (Esc, closing the window, SIGTERM, SIGINT or SIGHUP, also while the game's
   // box is up; over SDL's box the signals end the program themselves), 1 when the game cannot
-  // start. SDL's video must be initialised; `glyphs` is the face
-  // being found meanwhile. A non-empty `launcherError` is shown in the box instead, and the
-  // status is 1.
+  // start. SDL's video must be initialised; `glyphs` is the face being found meanwhile. A
+  // non-empty `launcherError` is shown in the box instead, and the status is 1.
   int Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphs, const char* launcherError);
 
-  // Copies `areas` of the canvas into the window, each pixel a scale_ x scale_ block, black
+  // Copies `areas` of the canvas into the window, each pixel a scale x scale block, black
   // around the picture.
   void Present(const std::vector<TRect>& areas, PresentKind kind) override;
   // Returns when the player dismisses the box, or at once when the program is asked to end
   // meanwhile, which it then does.
   void ShowErrorBox(const std::string& message) override;
-  void Terminate() override { quit_ = true; }
+  void Terminate() override { loop_.Quit = true; }
   // Runs the repaint that an expose asked for while a box held the loop.
   void HandlerDone() override;
 
@@ -53,11 +52,11 @@ class SdlApp : public HostBackEnd {
   std::function<void(Game&)> Prepare;
 
  private:
-  enum class BoxEnd { Dismissed, Quit, Failed };
-  BoxEnd SystemBox(const std::string& message);
-  BoxEnd OwnBox(const std::string& message);
-  // What a box does with the events of the rest of the program: true when they end it.
-  bool QuitDuringBox(const SDL_Event& e);
+  // SdlLoop.cpp: the loop, the events, the sleeps.
+  void HandleEvent(const SDL_Event& e);
+  // The keys of the window itself, which reach no handler: F11 and Alt+Enter, and Alt, held back
+  // until it is known not to be part of Alt+Enter. True when `k` goes no further.
+  bool WindowKey(const SDL_KeyboardEvent& k);
   // Sleeps until the display or a signal has something, or for at most `timeoutMs` (-1: no
   // limit); not at all while SDL holds events not yet taken.
   void WaitForEvents(int timeoutMs);
@@ -66,53 +65,84 @@ class SdlApp : public HostBackEnd {
   // A goal's save waiting for another copy's lock: shows what the handler has drawn so far,
   // sleeps at most `ms`; false once the program is asked to end, so the save waits no longer.
   bool WaitDuringSave(int ms);
-  void HandleEvent(const SDL_Event& e);
-  void NoteDamage(const SDL_Event& e);
   // FormPaint for the damaged area: what it draws elsewhere is taken back.
   void Repaint();
-  // Copies `areas` of `canvas` into `window`, each pixel a scale_ x scale_ block; with
-  // `skipShown`, only the rows that differ from what the window holds.
-  void BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas,
-              bool skipShown = false);
-  void LearnDisplay(SDL_Window* window);
+
+  // SdlWindow.cpp: the window, its scale and full screen, the X server's word on it.
+  // Reads the player's last choice and sets the scale the window opens at.
+  void ReadChoice();
+  // Makes the window, hidden; false, said on the terminal, when SDL cannot.
+  bool OpenWindow();
+  void SetFigureIcon(const TBitmap& picture, const TBitmap& mask);
+  // Writes the settings file when the player chose a scale or full screen unlike the file's.
+  void KeepChoice();
   // Places the picture for the window's size; with `noteChoice`, a windowed size is the player's.
   void Relayout(bool noteChoice);
   void ToggleFullScreen();
   // Tells SDL the window's size on the X server where SDL holds another; true when it did.
   bool FollowRealSize();
-  // The keys of the window itself, which reach no handler: F11 and Alt+Enter, and Alt, held back
-  // until it is known not to be part of Alt+Enter. True when `k` goes no further.
-  bool WindowKey(const SDL_KeyboardEvent& k);
-  // Writes the settings file when the player chose a scale or full screen unlike the file's.
-  void KeepChoice();
+  void LearnDisplay(SDL_Window* window);
+  // Adds an X11 expose's area to the damage.
+  void NoteDamage(const SDL_Event& e);
+
+  // SdlPresent.cpp.
+  // Copies `areas` of `canvas` into `window`, each pixel a scale x scale block; with
+  // `skipShown`, only the rows that differ from what the window holds.
+  void BlitTo(SDL_Window* window, const TCanvas& canvas, const std::vector<TRect>& areas,
+              bool skipShown = false);
+  static TRect Whole(const TCanvas& canvas) { return {0, 0, canvas.Width(), canvas.Height()}; }
+
+  // SdlBoxes.cpp.
+  enum class BoxEnd { Dismissed, Quit, Failed };
+  BoxEnd OwnBox(const std::string& message);
+  BoxEnd SystemBox(const std::string& message);
+  // What a box does with the events of the rest of the program: true when they end it.
+  bool QuitDuringBox(const SDL_Event& e);
 
   SDL_Window* window_ = nullptr;
   TCanvas* canvas_ = nullptr;
   Host* host_ = nullptr;
   FaceBeingFound* face_ = nullptr;  // the game's face, which the own box draws with
-  int scale_ = 1;
-  int originX_ = 0;  // the picture's top left in the window, negative when clipped
-  int originY_ = 0;
-  bool clearDue_ = true;  // the window is to be filled black before the next present
-  int surfaceW_ = 0;      // the window surface's size when it was last filled black
-  int surfaceH_ = 0;
-  int windowedScale_ = 1;  // the scale of the window when not full screen
-  bool fullScreen_ = false;
-  bool choiceMade_ = false;  // the player resized the window or switched full screen
-  bool altPending_ = false;  // Alt is down and not yet given to the form
-  WindowSettings remembered_;
-  std::string settingsPath_;
-  std::vector<uint32_t> row_;  // one canvas row widened by scale_
-  bool shown_ = false;
-  bool quit_ = false;
-  bool inBox_ = false;
-  bool repaintDue_ = false;  // the window was exposed while a box held the loop
-  TRect damage_;             // canvas pixels to repaint, empty when none
-  unsigned long xWindow_ = 0;
-  int displayFd_ = -1;        // the X connection, waited on directly
-  void* xDisplay_ = nullptr;  // the X connection (Display*), for the window's real size
-  uint64_t sizeCheckUntilMs_ = 0;
   sigset_t waitMask_;
+
+  // Where the loop stands; the window and the boxes read it too.
+  struct LoopState {
+    bool Shown = false;       // the game's window is up
+    bool Quit = false;        // the program is to end
+    bool AltPending = false;  // Alt is down and not yet given to the form
+    bool RepaintDue = false;  // the window was exposed while a box held the loop
+    TRect Damage;             // canvas pixels to repaint, empty when none
+  } loop_;
+  // The picture's place in the game's window, which Relayout sets and presenting follows.
+  struct Placement {
+    int Scale = 1;
+    int X = 0;  // the picture's top left in the window, negative when clipped
+    int Y = 0;
+    bool ClearDue = true;  // the window is to be filled black before the next present
+  } place_;
+  // The player's choice of scale and full screen, kept for the next start.
+  struct Choice {
+    WindowSettings Remembered;  // as the settings file had it
+    std::string Path;           // the settings file
+    int WindowedScale = 1;      // the scale of the window when not full screen
+    bool FullScreen = false;
+    bool Made = false;  // the player resized the window or switched full screen
+  } choice_;
+  // The X connection, where SDL runs on X11.
+  struct X11Link {
+    int Fd = -1;               // waited on directly
+    void* Display = nullptr;   // Display*, for the window's real size
+    unsigned long Window = 0;  // the game's window
+    // Until when, after a switch of full screen, the real size is looked at.
+    uint64_t SizeCheckUntilMs = 0;
+  } x11_;
+  // What presenting keeps between presents.
+  struct Presenting {
+    std::vector<uint32_t> Row;  // one canvas row widened by the scale
+    int SurfaceW = 0;           // the window surface's size when it was last filled black
+    int SurfaceH = 0;
+  } present_;
+  bool inBox_ = false;  // a box holds the loop
 };
 
 // The game on the desktop, from the locale to the end of the event loop; the exit status.
