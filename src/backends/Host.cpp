@@ -95,13 +95,13 @@ void Host::Paint(const TRect& area) {
       true);
 }
 
-bool Host::End() {
+std::string Host::End() {
   try {
     SaveUnsavedRuns(form_.G);
-  } catch (const FileError&) {
-    return false;
+  } catch (const FileError& e) {
+    return e.what();
   }
-  return true;
+  return {};
 }
 
 bool Host::OnTitle() const { return form_.G.Scene == Scenes::Title; }

@@ -95,9 +95,10 @@ class Host : public AppServices {
   // One tick now, off the schedule: for callers that move a hand-set clock tick by tick.
   void Tick();
 
-  // The program is ending: goals whose save failed get a last try, quietly; false when they
-  // are still not saved (the back end may say so where the player can read it).
-  bool End();
+  // The program is ending: goals whose save failed get a last try, quietly; the error's
+  // message when they are still not saved (the back end may say so where the player can read
+  // it), else empty.
+  std::string End();
 
   // What back ends show or keep of the game beside the canvas.
   const Graphics& Pictures() const { return form_.Gfx; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Without a display the game says so in one line and ends with a failure status, rather than
-# settling for SDL's invisible window and running unseen.
+# Without a display the game says so in a line, and what to do in a second, and ends with a
+# failure status, rather than settling for SDL's invisible window and running unseen.
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -13,6 +13,7 @@ KYU_PID=$!
 WaitGameEnd 10
 [ "$KYU_STATUS" = 1 ] || Fail "ended with status $KYU_STATUS without a display"
 out=$(cat "$WORK/kyu.out")
-[ "$(wc -l <"$WORK/kyu.out")" = 1 ] && [[ "$out" == "キュー: 画面を開けません"* ]] ||
-  Fail "not one line saying the screen cannot be opened: $out"
+[ "$(wc -l <"$WORK/kyu.out")" = 2 ] && [[ "$out" == "キュー: 画面を開けません"* ]] &&
+  [[ "$(sed -n 2p "$WORK/kyu.out")" == *"DISPLAY か WAYLAND_DISPLAY"* ]] ||
+  Fail "not a line saying the screen cannot be opened and one saying what to do: $out"
 echo "ok"

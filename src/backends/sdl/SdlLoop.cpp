@@ -32,6 +32,11 @@
 
 namespace {
 
+// What a player without a screen can do, after the line that says so.
+constexpr const char* kNoScreenHint =
+    "キュー: デスクトップの中から起動するか、DISPLAY か WAYLAND_DISPLAY "
+    "にディスプレイを設定してください。\n";
+
 // How often the window's real size is looked at for a while after a switch of full screen.
 constexpr int kSizeCheckMs = 50;
 
@@ -141,8 +146,11 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   KeepChoice();
   // A goal whose save failed is tried once more; a player who cannot be shown a box any more
   // reads it on the terminal.
-  if (!host.End())
-    std::fprintf(stderr, "キュー: 保存できなかった記録を終了時にも保存できませんでした\n");
+  const std::string unsaved = host.End();
+  if (!unsaved.empty())
+    std::fprintf(stderr,
+                 "キュー: 保存できなかった記録を終了時にも保存できませんでした\nキュー: %s\n",
+                 unsaved.c_str());
   return 0;
 }
 
@@ -259,14 +267,15 @@ int RunDesktop(const std::function<void(Game&)>& prepare) {
   // The software framebuffer presents through shared memory, light and quick.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "キュー: 画面を開けません: %s\n", SDL_GetError());
+    std::fprintf(stderr, "キュー: 画面を開けません: %s\n%s", SDL_GetError(), kNoScreenHint);
     if (launcherError) std::fprintf(stderr, "キュー: %s\n", launcherError);
     return 1;
   }
   // Without a display SDL settles for an invisible window, where the game would run unseen.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    std::fprintf(stderr, "キュー: 画面を開けません: ディスプレイが見つかりません\n");
+    std::fprintf(stderr, "キュー: 画面を開けません: ディスプレイが見つかりません\n%s",
+                 kNoScreenHint);
     if (launcherError) std::fprintf(stderr, "キュー: %s\n", launcherError);
     SDL_Quit();
     return 1;

@@ -66,7 +66,12 @@ bool SdlApp::OpenWindow() {
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
                                  (choice_.FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
-    std::fprintf(stderr, "キュー: ウィンドウを作れません: %s\n", SDL_GetError());
+    std::fprintf(
+        stderr,
+        "キュー: ウィンドウを作れません: %s\n"
+        "キュー: "
+        "ほかのプログラムを閉じるか、デスクトップに入り直してから、もう一度起動してください。\n",
+        SDL_GetError());
     return false;
   }
   // A window manager keeps the whole picture in sight; one that does not clips it evenly.
