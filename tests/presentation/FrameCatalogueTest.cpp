@@ -13,6 +13,7 @@
 #include "core/KeyTable.h"
 #include "platform/Glyphs.h"
 #include "platform/VirtualKeys.h"
+#include "player/ClimbingPlayer.h"
 #include "state/Game.h"
 #include "support/TestSupport.h"
 
@@ -203,19 +204,14 @@ class Recorder {
     }
     if (dice_.Below(100) < 80) {
       // The open neighbour nearest the goal, upward ones first.
-      int best = -1, bestWays = 0;
-      for (int c : {8, 7, 9, 4, 6, 1, 2, 3}) {
-        const int x = (g.PlayerX + (c - 1) % 3 - 1) % kMapColumns, y = g.PlayerY + 1 - (c - 1) / 3;
-        const int w = ways_[x * kMapRows + y];
-        if (w >= 0 && (best < 0 || w < bestWays)) best = c, bestWays = w;
-      }
-      if (best > 0) return best;
+      const int32_t best = plan_.NextStep(g);
+      if (best != Commands::Nothing) return best;
     }
     return 1 + dice_.Below(9);
   }
 
   // Steps from every cell to the goal row on this run's map.
-  void MeasureWays() { ways_ = StepsToGoal(h_.G); }
+  void MeasureWays() { plan_ = ClimbingPlan(h_.G); }
 
   void Frame(const std::string& what) {
     const uint64_t hash = FrameHash(h_.Window);
@@ -244,7 +240,7 @@ class Recorder {
   Dice dice_;
   ScratchDir dir_;
   HeadlessGame h_{CodeGlyphs()};
-  std::vector<int> ways_;  // [column * kMapRows + row]: steps to the goal row, -1 for none
+  ClimbingPlan plan_;
   bool resting_ = false;
   int blows_ = 0;
   std::string last_;
