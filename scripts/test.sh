@@ -5,6 +5,9 @@
 # file, the game and the settings, and the browser version. Stops at the first failure.
 #   --only PHASE   runs one phase (and the build it needs): layout, unit, no-fonts, window,
 #                  install, asan, fuzz or web
+# A whole run builds and tests the sanitizer, fuzz and browser versions in the background while
+# the release build and its headless tests run; the window and install tests, which drive a
+# real X server, come last, on a machine left quiet for them.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
@@ -20,65 +23,69 @@ case "${1:-}" in
   *) echo "usage: test.sh [--only PHASE]; phases: ${phases[*]}" >&2; exit 2 ;;
 esac
 bash scripts/deps.sh test
+# The browser's packages too, now: the background phases must not run apt side by side.
+[ -n "$only" ] && [ "$only" != web ] || bash scripts/deps.sh web-test
 jobs=$(nproc)
+# A build beside others takes part of the machine.
+side_jobs=$(((jobs + 1) / 2))
 fuzz_seconds=${KYU_FUZZ_SECONDS:-30}
 
 step() { echo; echo "=== $* ==="; }
 wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 
-if wanted layout; then
+phase_layout() {
   step "layout of the sources (clang-format)"
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
-fi
+}
 
-if wanted unit || wanted no-fonts || wanted window || wanted install; then
+phase_release_build() {
   step "release build"
   cmake --preset release
   cmake --build --preset release -j "$jobs"
-fi
+}
 
-if wanted unit; then
+phase_unit() {
   step "unit and headless tests"
   ctest --preset release -LE 'window|install' -j "$jobs"
-fi
+}
 
-if wanted no-fonts; then
+phase_no_fonts() {
   step "the rules' tests on a machine without fonts"
+  local no_fonts
   no_fonts=$(mktemp)
   printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$no_fonts"
-  FONTCONFIG_FILE=$no_fonts ctest --preset release -L rules -j "$jobs"
+  FONTCONFIG_FILE=$no_fonts ctest --preset rules
   rm -f "$no_fonts"
-fi
+}
 
-if wanted window; then
+phase_window() {
   # Each test on an X server of its own, one after another: side by side, a busy machine now
   # and then loses a key or a click between xdotool and the game.
   step "real window tests (Xvfb, each test its own)"
   ctest --preset release -L window
-fi
+}
 
-if wanted install; then
+phase_install() {
   step "install: a staging install, and the Debian package installed, played and removed"
   ctest --preset release -L install
-fi
+}
 
-if wanted asan; then
+phase_asan() {
   step "sanitizer build"
   cmake --preset asan
-  cmake --build --preset asan -j "$jobs"
+  cmake --build --preset asan -j "$1"
   step "unit and headless tests under ASan and UBSan"
   ctest --preset asan -L 'unit|rules' -j "$jobs"
-fi
+}
 
-if wanted fuzz; then
+phase_fuzz() {
   step "fuzz build"
   cmake --preset fuzz
-  cmake --build --preset fuzz -j "$jobs"
+  cmake --build --preset fuzz -j "$1"
   # The fuzzers side by side, each on its own copy of its corpus; each one's output is shown
   # after all have ended, and any failure fails the step.
-  names=(bmp records game settings)
+  local names=(bmp records game settings) pids=() failed=() name k corpus
   step "fuzz ${names[*]} for ${fuzz_seconds}s each, side by side"
-  pids=()
   for name in "${names[@]}"; do
     corpus="build/fuzz/corpus-$name"
     mkdir -p "$corpus"
@@ -87,7 +94,6 @@ if wanted fuzz; then
        -print_final_stats=1 "$src/$corpus") >"build/fuzz/fuzz_$name.log" 2>&1 &
     pids+=($!)
   done
-  failed=()
   for k in "${!names[@]}"; do
     wait "${pids[$k]}" || failed+=("${names[$k]}")
   done
@@ -96,13 +102,55 @@ if wanted fuzz; then
     tail -n 25 "build/fuzz/fuzz_$name.log"
   done
   [ ${#failed[@]} -eq 0 ] ||
-    { echo "fuzzing found a fault in: ${failed[*]} (logs in build/fuzz/)" >&2; exit 1; }
-fi
+    { echo "fuzzing found a fault in: ${failed[*]} (logs in build/fuzz/)" >&2; return 1; }
+}
 
-if wanted web; then
+phase_web() {
   step "browser version"
-  bash web/test.sh
+  KYU_WEB_JOBS=$1 bash web/test.sh
+}
+
+if [ -n "$only" ]; then
+  case "$only" in
+    layout) phase_layout ;;
+    unit) phase_release_build; phase_unit ;;
+    no-fonts) phase_release_build; phase_no_fonts ;;
+    window) phase_release_build; phase_window ;;
+    install) phase_release_build; phase_install ;;
+    asan) phase_asan "$jobs" ;;
+    fuzz) phase_fuzz "$jobs" ;;
+    web) phase_web "$jobs" ;;
+  esac
+  echo
+  echo "Phase $only passed."
+  exit 0
 fi
 
+phase_layout
+# The background phases, each with its output in build/logs/, shown once it has ended; each in
+# a process group of its own (job control), so that whatever ends this script ends them too.
+mkdir -p build/logs
+background=(asan fuzz web)
+declare -A pid
+set -m
+for name in "${background[@]}"; do
+  "phase_$name" "$side_jobs" >"build/logs/$name.log" 2>&1 &
+  pid[$name]=$!
+done
+set +m
+trap 'for p in "${pid[@]}"; do kill -- "-$p" 2>/dev/null || true; done' EXIT
+phase_release_build
+phase_unit
+phase_no_fonts
+failed=()
+for name in "${background[@]}"; do
+  if wait "${pid[$name]}"; then status=passed; else status=FAILED; failed+=("$name"); fi
+  step "$name ($status; its output, from build/logs/$name.log)"
+  cat "build/logs/$name.log"
+done
+trap - EXIT
+[ ${#failed[@]} -eq 0 ] || { echo "test.sh: failed: ${failed[*]}" >&2; exit 1; }
+phase_window
+phase_install
 echo
-if [ -n "$only" ]; then echo "Phase $only passed."; else echo "All tests passed."; fi
+echo "All tests passed."

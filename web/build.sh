@@ -15,12 +15,12 @@ cache=$(em-config CACHE 2>/dev/null || true)
 if [ -z "$cache" ] || [ ! -w "$cache" ]; then export EM_CACHE=$out/em-cache; fi
 
 echo "=== the program (emscripten) ==="
-(cd "$src" && cmake --preset web >/dev/null && cmake --build --preset web)
+(cd "$src" && cmake --preset web >/dev/null && cmake --build --preset web ${KYU_WEB_JOBS:+-j "$KYU_WEB_JOBS"})
 
 sheet=$src/data
 if [ ! -f "$sheet/gra.bmp" ] || [ ! -f "$sheet/data.dat" ] || [ ! -f "$sheet/icons/kyu-512.png" ]; then
   echo "=== the sheet (data/ has none: drawn by make-sheet) ==="
-  (cd "$src" && cmake --preset web-host >/dev/null && cmake --build --preset web-host --target make-sheet)
+  (cd "$src" && cmake --preset web-host >/dev/null && cmake --build --preset web-host ${KYU_WEB_JOBS:+-j "$KYU_WEB_JOBS"} --target make-sheet)
   sheet=$out/sheet
   mkdir -p "$sheet"
   "$out/native/tools/make-sheet/make-sheet" "$sheet"

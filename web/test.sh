@@ -16,7 +16,7 @@ bash web/build.sh
 
 step "native helpers"
 cmake --preset web-host >/dev/null
-cmake --build --preset web-host
+cmake --build --preset web-host ${KYU_WEB_JOBS:+-j "$KYU_WEB_JOBS"}
 
 step "headless frames of the scripted session, and runs to the goal for two pages"
 rm -rf "$out/frames"
