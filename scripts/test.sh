@@ -6,8 +6,7 @@
 #   --only PHASE   runs one phase (and the build it needs): layout, unit, no-fonts, window,
 #                  install, asan, fuzz or web
 # A whole run builds and tests the sanitizer, fuzz and browser versions in the background while
-# the release build and its headless tests run; the window and install tests, which drive a
-# real X server, come last, on a machine left quiet for them.
+# the release build and its tests run, the window tests side by side on X servers of their own.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
@@ -30,7 +29,8 @@ jobs=$(nproc)
 side_jobs=$(((jobs + 1) / 2))
 fuzz_seconds=${KYU_FUZZ_SECONDS:-30}
 
-step() { echo; echo "=== $* ==="; }
+# Each step with the seconds since the run began, so a slow phase shows itself.
+step() { echo; echo "=== $* === [${SECONDS}s]"; }
 wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 
 phase_layout() {
@@ -59,10 +59,8 @@ phase_no_fonts() {
 }
 
 phase_window() {
-  # Each test on an X server of its own, one after another: side by side, a busy machine now
-  # and then loses a key or a click between xdotool and the game.
-  step "real window tests (Xvfb, each test its own)"
-  ctest --preset release -L window
+  step "real window tests (Xvfb, each test its own, side by side)"
+  ctest --preset release -L window -j 8
 }
 
 phase_install() {
@@ -142,6 +140,8 @@ trap 'for p in "${pid[@]}"; do kill -- "-$p" 2>/dev/null || true; done' EXIT
 phase_release_build
 phase_unit
 phase_no_fonts
+phase_window
+phase_install
 failed=()
 for name in "${background[@]}"; do
   if wait "${pid[$name]}"; then status=passed; else status=FAILED; failed+=("$name"); fi
@@ -150,7 +150,5 @@ for name in "${background[@]}"; do
 done
 trap - EXIT
 [ ${#failed[@]} -eq 0 ] || { echo "test.sh: failed: ${failed[*]}" >&2; exit 1; }
-phase_window
-phase_install
 echo
 echo "All tests passed."

@@ -27,8 +27,23 @@ LineShown() {
 
 # The goal banner in red above the box; the clear-time line and the place line in white on
 # the black result box below it.
+# The goal banner in red, 46 rows from y 100, where the box does not hide it: the rows above the
+# box and below it, each part in proportion.
+BannerShown() {
+  local top=100 bottom=146 rows=0 red=0
+  if ((COVER_TOP > top)); then
+    rows=$(((COVER_TOP < bottom ? COVER_TOP : bottom) - top))
+    red=$(Count 76 $top 252 $rows FF0000)
+  fi
+  if ((COVER_BOTTOM < bottom)); then
+    local from=$((COVER_BOTTOM > top ? COVER_BOTTOM : top))
+    rows=$((rows + bottom - from))
+    red=$((red + $(Count 76 $from 252 $((bottom - from)) FF0000)))
+  fi
+  ((rows == 0 || red > 300 * rows / 46))
+}
 ShowsGoal() {
-  Shot && (($(Count 76 100 252 46 FF0000) > 300)) && LineShown 92 272 240 && LineShown 100 302 220
+  Shot && BannerShown && LineShown 92 272 240 && LineShown 100 302 220
 }
 
 # The box's area inside the game window as X Y W H.

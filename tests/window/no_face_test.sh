@@ -58,9 +58,11 @@ for boxes in 1 2; do
   StartGame
   WaitGameEnd 10
   [ "$KYU_STATUS" = 1 ] || Fail "the game ended with status $KYU_STATUS without a face ($boxes messages)"
+  # Each message on a line of its own, what to do on the lines after it.
   said=$(grep -c '^キュー: ' "$WORK/kyu.out" || true)
-  [ "$said" = "$boxes" ] && tail -n 1 "$WORK/kyu.out" | grep -qF "$NO_FACE" &&
-    { [ "$boxes" = 1 ] || head -n 1 "$WORK/kyu.out" | grep -qF gra.bmp; } ||
+  [ "$said" = "$boxes" ] && grep '^キュー: ' "$WORK/kyu.out" | tail -n 1 | grep -qF "$NO_FACE" &&
+    grep -qF "sudo apt install fonts-ipafont-gothic" "$WORK/kyu.out" &&
+    { [ "$boxes" = 1 ] || grep '^キュー: ' "$WORK/kyu.out" | head -n 1 | grep -qF gra.bmp; } ||
     Fail "not the messages on the terminal ($boxes): $(cat "$WORK/kyu.out")"
 done
 echo "ok"

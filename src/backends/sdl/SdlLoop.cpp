@@ -215,13 +215,19 @@ bool SdlApp::WaitDuringSave(int ms) {
 }
 
 void SdlApp::HandleEvent(const SDL_Event& e) {
+  // A key SDL delivers with no window (none had its focus yet, or again: a window mapped anew
+  // without a window manager, a focus that follows the pointer) is the game window's: with no
+  // box up it is the only window there is.
+  const auto ourKey = [&] {
+    return e.key.windowID == 0 || e.key.windowID == SDL_GetWindowID(window_);
+  };
   switch (e.type) {
     case SDL_QUIT: loop_.Quit = true; break;
     case SDL_KEYUP:
-      if (e.key.windowID == SDL_GetWindowID(window_)) WindowKey(e.key);
+      if (ourKey()) WindowKey(e.key);
       break;
     case SDL_KEYDOWN: {
-      if (e.key.windowID != SDL_GetWindowID(window_) || WindowKey(e.key)) break;
+      if (!ourKey() || WindowKey(e.key)) break;
       const bool numLock = (e.key.keysym.mod & KMOD_NUM) != 0;
       const uint16_t key = VirtualKeyFromScancode(e.key.keysym.scancode, numLock);
       if (key != 0) host_->Key(key);
