@@ -25,8 +25,9 @@ bash scripts/deps.sh test
 # The browser's packages too, now: the background phases must not run apt side by side.
 [ -n "$only" ] && [ "$only" != web ] || bash scripts/deps.sh web-test
 jobs=$(nproc)
-# A build beside others takes part of the machine.
-side_jobs=$(((jobs + 1) / 2))
+# Beside the release build the sanitizer build, the longest, takes as many jobs; the fuzz and
+# browser builds, which then test for a fixed time, a third each.
+side_jobs=$(((jobs + 2) / 3))
 fuzz_seconds=${KYU_FUZZ_SECONDS:-30}
 
 # Each step with the seconds since the run began, so a slow phase shows itself.
@@ -132,7 +133,9 @@ background=(asan fuzz web)
 declare -A pid
 set -m
 for name in "${background[@]}"; do
-  "phase_$name" "$side_jobs" >"build/logs/$name.log" 2>&1 &
+  share=$side_jobs
+  [ "$name" != asan ] || share=$jobs
+  "phase_$name" "$share" >"build/logs/$name.log" 2>&1 &
   pid[$name]=$!
 done
 set +m
