@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "RunFixture.h"
 #include "platform/VirtualKeys.h"
-#include "presentation/Techniques.h"
+#include "presentation/PlayScreen.h"
 #include "state/Game.h"
 #include "support/ScreenFace.h"
 
@@ -32,6 +35,8 @@ struct TwentyEnemies {
     for (const auto& c : cells) enemies[c[0] + 1][c[1] + 1] = 8;
     Reset();
     h.Key(VK::Right);  // the glyphs of the panel cached, as after the first turn of a run
+    std::memcpy(stepped, g.Enemies, sizeof stepped);
+    steppedFrame = g.AnimFrame;
     Reset();
   }
   void Reset() {
@@ -40,16 +45,26 @@ struct TwentyEnemies {
     g.PlayerX = kStartX;
     g.PlayerY = 128;
     g.Stamina = 40;
+    g.AnimFrame = 0;  // each enemy pass turns the figures' frame over
   }
   void Show() {
     Reset();
     h.Paint();
+  }
+  // The state the turn leaves, over the frame it starts from, nothing drawn yet.
+  void ShowThenStep() {
+    Show();
+    std::memcpy(h.G.Enemies, stepped, sizeof stepped);
+    h.G.PlayerX = kStartX + 1;
+    h.G.AnimFrame = steppedFrame;
   }
   // The tests' run: its own directory and files, past the countdown, with the real face, whose
   // glyphs the status texts blend.
   TimedRun run{5, ScreenFace()};
   HeadlessGame& h = run.h;
   int32_t enemies[15][15];
+  int32_t stepped[15][15];
+  int32_t steppedFrame = 0;
 };
 
 TwentyEnemies& Setup() {
@@ -71,149 +86,229 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-// The floor's pass, run beside each measured iteration on a canvas of its own, so that the
-// ratio compares the two over the same moments of a machine whose load comes and goes.
-struct FloorBeside {
-  explicit FloorBeside(const TCanvas& like) : Canvas(like) {}
-  void Run(const Graphics& gfx);
-  TCanvas Canvas;
-  double Total = 0;
+using Frame = std::vector<uint32_t>;
+
+Frame Copy(const TCanvas& c) {
+  return Frame(c.Pixels(), c.Pixels() + static_cast<size_t>(c.Width()) * c.Height());
+}
+
+bool Same(const TCanvas& c, const Frame& f) { return std::equal(f.begin(), f.end(), c.Pixels()); }
+
+constexpr int kView = 13;
+constexpr int kTile = 32;
+
+// The floor of a drawing that ends in a known frame: every pixel the drawing writes, each once
+// with its final value and nothing to decide. A cell of the view is its tile copied, or fused
+// with the figure standing on it, (tile & mask) | picture; the other pixels written (the
+// panel's texts and bar) are copied from the final frame, as a cache of whole lines gives them.
+struct Floor {
+  struct Cell {
+    const uint32_t* Tile = nullptr;
+    const uint32_t* Mask = nullptr;  // null where no figure stands
+    const uint32_t* Picture = nullptr;
+  };
+  struct Span {
+    size_t At, Count;
+  };
+  Cell Cells[kView][kView];
+  std::vector<Span> Spans;
+  Frame Final;
+  int Width = 0;
 };
 
-void ReportRatio(benchmark::State& state, double total, const FloorBeside& floor) {
-  if (floor.Total > 0) state.counters["x_floor"] = total / floor.Total;
-  state.counters["floor_us"] = 1e6 * floor.Total / static_cast<double>(state.iterations());
+void CopyTile(uint32_t* __restrict d, int w, const uint32_t* __restrict t) {
+  for (int y = 0; y < kTile; ++y) std::memcpy(d + y * w, t + kTile * y, kTile * sizeof *t);
 }
 
-// The pixels a turn cannot avoid, written with nothing to decide: 169 tiles copied in fixed
-// 128-byte rows, then 21 figures in one fused pass each, d = (d & mask) | picture.
-void FloorPass(TCanvas& c, const Graphics& gfx) {
-  uint32_t* px = c.Pixels();
-  const int w = c.Width();
-  for (int i = 0; i < 13; ++i)
-    for (int j = 0; j < 13; ++j) {
-      const uint32_t* s = gfx.Tiles[1 + (i + j) % 3].Canvas.Pixels();
-      uint32_t* d = px + 32 * j * w + 32 * i;
-      for (int y = 0; y < 32; ++y) std::memcpy(d + y * w, s + 32 * y, 128);
+void MaskTile(uint32_t* __restrict d, int w, const uint32_t* __restrict t,
+              const uint32_t* __restrict m, const uint32_t* __restrict p) {
+  for (int y = 0; y < kTile; ++y, d += w, t += kTile, m += kTile, p += kTile)
+    for (int x = 0; x < kTile; ++x) d[x] = (t[x] & m[x]) | p[x];
+}
+
+void FloorPass(TCanvas& c, const Floor& f) {
+  uint32_t* __restrict px = c.Pixels();
+  const int w = f.Width;
+  for (int i = 0; i < kView; ++i)
+    for (int j = 0; j < kView; ++j) {
+      const Floor::Cell& cell = f.Cells[i][j];
+      uint32_t* d = px + kTile * j * w + kTile * i;
+      if (cell.Mask)
+        MaskTile(d, w, cell.Tile, cell.Mask, cell.Picture);
+      else
+        CopyTile(d, w, cell.Tile);
     }
-  const uint32_t* m = gfx.Tiles[7].Canvas.Pixels();
-  const uint32_t* p = gfx.Tiles[5].Canvas.Pixels();
-  for (int k = 0; k < 21; ++k) {
-    uint32_t* d = px + 32 * (k / 13) * w + 32 * (k % 13);
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x) d[y * w + x] = (d[y * w + x] & m[32 * y + x]) | p[32 * y + x];
+  const uint32_t* __restrict final = f.Final.data();
+  for (const Floor::Span& s : f.Spans)
+    std::memcpy(px + s.At, final + s.At, s.Count * sizeof *final);
+}
+
+// What a measured drawing starts from (`prepare`, untimed) and the drawing itself.
+struct Drawing {
+  std::function<void()> Prepare;
+  std::function<void()> Draw;
+};
+
+// Learns the floor of `d` from the pixels it writes, found by running it over two different
+// fillings (a written pixel ends the same over both), and from the view the state then
+// shows; checks that the floor over d's starting frame draws d's final frame.
+bool LearnFloor(TwentyEnemies& s, const Drawing& d, Floor& f, const char*& error) {
+  TCanvas& c = s.h.Window;
+  const size_t n = static_cast<size_t>(c.Width()) * c.Height();
+  Frame over[2];
+  const uint32_t fillings[2] = {0x00123456, 0x00FEDCBA};
+  for (int k = 0; k < 2; ++k) {
+    d.Prepare();
+    std::fill(c.Pixels(), c.Pixels() + n, fillings[k]);
+    d.Draw();
+    over[k] = Copy(c);
   }
+  f.Width = c.Width();
+  const Game& g = s.h.G;
+  const Graphics& gfx = *g.Gfx;
+  bool whole = true;
+  const auto tile = [&gfx, &whole](int k) {
+    const TBitmap& b = gfx.Tiles[k];
+    whole = whole && b.Width() == kTile && b.Height() == kTile;
+    return b.Canvas.Pixels();
+  };
+  for (int i = 0; i < kView; ++i)
+    for (int j = 0; j < kView; ++j) {
+      Floor::Cell& cell = f.Cells[i][j];
+      cell = {tile(ViewTerrain(g, i, j))};
+      // The player's figure's mask and picture are tiles 6 and 4, an enemy's 7 and 5.
+      const int mask = g.Stamina > 0 && i == kPlayerCell && j == kPlayerCell ? 6
+                       : ViewEnemy(g, i, j) > 0                              ? 7
+                                                                             : 0;
+      if (mask == 0) continue;
+      cell.Mask = tile(g.AnimFrame + mask);
+      cell.Picture = tile(g.AnimFrame + mask - 2);
+    }
+  if (!whole) {
+    error = "a tile of the sheet is not 32 x 32";
+    return false;
+  }
+  const int viewSide = kView * kTile;
+  for (int y = 0; y < c.Height(); ++y) {
+    const size_t row = static_cast<size_t>(y) * c.Width();
+    for (int x = 0; x < c.Width(); ++x) {
+      const bool written = over[0][row + x] == over[1][row + x];
+      const bool inView = x < viewSide && y < viewSide;
+      if (inView && !written) {
+        error = "the drawing leaves pixels of the view as they were";
+        return false;
+      }
+      if (inView || !written) continue;
+      if (!f.Spans.empty() && f.Spans.back().At + f.Spans.back().Count == row + x)
+        ++f.Spans.back().Count;
+      else
+        f.Spans.push_back({row + x, 1});
+    }
+  }
+  d.Prepare();
+  d.Draw();
+  Frame drawn = Copy(c);
+  f.Final = std::move(drawn);
+  d.Prepare();
+  FloorPass(c, f);
+  if (!Same(c, f.Final)) {
+    error = "the floor does not draw the pixels the drawing draws";
+    return false;
+  }
+  return true;
 }
 
-void FloorBeside::Run(const Graphics& gfx) {
-  const auto t0 = Clock::now();
-  FloorPass(Canvas, gfx);
-  benchmark::ClobberMemory();
-  Total += Seconds(t0, Clock::now());
+// Times `d` and, in the same iteration and from the same starting frame on the same canvas
+// (as warm as the drawing finds it), its floor; reports the ratio of the two totals.
+void MeasureBesideFloor(benchmark::State& state, TwentyEnemies& s, const Drawing& d) {
+  Floor f;
+  const char* error = nullptr;
+  if (!LearnFloor(s, d, f, error)) {
+    state.SkipWithError(error);
+    return;
+  }
+  double total = 0, floorTotal = 0;
+  for (auto _ : state) {
+    d.Prepare();
+    auto t0 = Clock::now();
+    FloorPass(s.h.Window, f);
+    benchmark::ClobberMemory();
+    auto t1 = Clock::now();
+    floorTotal += Seconds(t0, t1);
+    d.Prepare();
+    t0 = Clock::now();
+    d.Draw();
+    benchmark::ClobberMemory();
+    t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    total += Seconds(t0, t1);
+  }
+  if (!Same(s.h.Window, f.Final)) state.SkipWithError("the last drawing differs from the first");
+  if (floorTotal > 0) state.counters["x_floor"] = total / floorTotal;
+  state.counters["floor_us"] = 1e6 * floorTotal / static_cast<double>(state.iterations());
 }
 
-// The same pixels through the canvas, as the screens draw them.
-void CanvasPass(TCanvas& c, const Graphics& gfx) {
-  c.CopyMode = SRCCOPY;
-  for (int i = 0; i < 13; ++i)
-    for (int j = 0; j < 13; ++j) c.Draw(32 * i, 32 * j, gfx.Tiles[1 + (i + j) % 3]);
-  for (int k = 0; k < 21; ++k)
-    DrawSprite(c, 32 * (k % 13), 32 * (k / 13), gfx.Tiles[7], gfx.Tiles[5]);
+Drawing Turn(TwentyEnemies& s) {
+  return {[&s] { s.Show(); }, [&s] { s.h.Key(VK::Right); }};
 }
 
 }  // namespace
 
-// The floor the turn and the repaint are held to.
-static void BM_FloorTilesAndFigures(benchmark::State& state) {
+// The turn's floor alone, over and over on one canvas: the warmest it gets.
+static void BM_TurnFloor(benchmark::State& state) {
   TwentyEnemies& s = Setup();
   if (FixtureFailed(state)) return;
-  TCanvas& c = s.h.Window;
-  const Graphics& gfx = s.h.Gfx;
-  TCanvas reference = c;
-  CanvasPass(reference, gfx);
-  FloorPass(c, gfx);
-  const size_t n = static_cast<size_t>(c.Width()) * static_cast<size_t>(c.Height());
-  if (!std::equal(c.Pixels(), c.Pixels() + n, reference.Pixels())) {
-    state.SkipWithError("the floor does not draw what the canvas draws");
+  Floor f;
+  const char* error = nullptr;
+  if (!LearnFloor(s, Turn(s), f, error)) {
+    state.SkipWithError(error);
     return;
   }
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    FloorPass(c, gfx);
+    FloorPass(s.h.Window, f);
     benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    state.SetIterationTime(Seconds(t0, t1));
+    state.SetIterationTime(Seconds(t0, Clock::now()));
   }
 }
-BENCHMARK(BM_FloorTilesAndFigures)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnFloor)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The floor's pixels drawn through the canvas: what the copies and masks cost alone.
-static void BM_CanvasTilesAndFigures(benchmark::State& state) {
+// The view the turn leaves, drawn through the canvas as the screens draw it, over the frame
+// before the turn: what the copies and masks cost without the rules and the texts.
+static void BM_TurnView(benchmark::State& state) {
   TwentyEnemies& s = Setup();
   if (FixtureFailed(state)) return;
-  TCanvas& c = s.h.Window;
-  const Graphics& gfx = s.h.Gfx;
-  FloorBeside floor(c);
-  double total = 0;
-  for (auto _ : state) {
-    floor.Run(gfx);
-    const auto t0 = Clock::now();
-    CanvasPass(c, gfx);
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    state.SetIterationTime(Seconds(t0, t1));
-    total += Seconds(t0, t1);
-  }
-  ReportRatio(state, total, floor);
+  MeasureBesideFloor(state, s, {[&s] { s.ShowThenStep(); }, [&s] { DrawView(s.h.G); }});
 }
-BENCHMARK(BM_CanvasTilesAndFigures)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnView)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One turn as a key press runs it: a step, 20 enemies moving, the spawn draws, the view,
 // the status texts.
 static void BM_TurnStepWithTwentyEnemies(benchmark::State& state) {
   TwentyEnemies& s = Setup();
   if (FixtureFailed(state)) return;
-  FloorBeside floor(s.h.Window);
-  double total = 0;
-  for (auto _ : state) {
-    floor.Run(s.h.Gfx);
-    s.Show();
-    const auto t0 = Clock::now();
-    s.h.Key(VK::Right);
-    const auto t1 = Clock::now();
-    state.SetIterationTime(Seconds(t0, t1));
-    total += Seconds(t0, t1);
-  }
+  MeasureBesideFloor(state, s, Turn(s));
   if (s.h.G.TurnResult != 1) state.SkipWithError("the step was not taken");
   FixtureFailed(state);
-  ReportRatio(state, total, floor);
 }
 BENCHMARK(BM_TurnStepWithTwentyEnemies)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The repaint of the play screen with the same 20 enemies, timed alone: over the frame it shows
-// already, as on an expose of the retained window, or over a blank window (`blank`), so that
-// every pixel changes.
+// The repaint of the play screen with the same 20 enemies: over the frame it shows already, as
+// on an expose of the retained window, or over a blank window (`blank`), so that every pixel
+// changes. Its floor writes the whole frame.
 static void Repaint(benchmark::State& state, bool blank) {
   TwentyEnemies& s = Setup();
   if (FixtureFailed(state)) return;
-  s.Reset();
   TCanvas& c = s.h.Window;
-  FloorBeside floor(c);
-  double total = 0;
-  for (auto _ : state) {
-    floor.Run(s.h.Gfx);
-    if (blank) {
-      c.Brush.Color = Color::ButtonFace;
-      c.Pen.Color = Color::ButtonFace;
-      c.Rectangle(0, 0, c.Width(), c.Height());
-    }
-    const auto t0 = Clock::now();
-    s.h.Paint();
-    const auto t1 = Clock::now();
-    state.SetIterationTime(Seconds(t0, t1));
-    total += Seconds(t0, t1);
-  }
-  ReportRatio(state, total, floor);
+  MeasureBesideFloor(state, s,
+                     {[&s, &c, blank] {
+                        s.Show();
+                        if (!blank) return;
+                        c.Brush.Color = Color::ButtonFace;
+                        c.Pen.Color = Color::ButtonFace;
+                        c.Rectangle(0, 0, c.Width(), c.Height());
+                      },
+                      [&s] { s.h.Paint(); }});
 }
 static void BM_FullRepaint(benchmark::State& state) { Repaint(state, false); }
 static void BM_FullRepaintOverBlank(benchmark::State& state) { Repaint(state, true); }
