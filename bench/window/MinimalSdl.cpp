@@ -1,7 +1,11 @@
-// The least an SDL2 program does to show a 576 x 416 window with the game's hints: the
-// yardstick for the game's start-up, memory and idle cost, and the timer of one present.
+// The least an SDL2 program does to show a window of the game's size with the game's hints: the
+// yardstick for the game's start-up, memory and idle cost, and the timer of one present. Like
+// the game it has SDL's input method parse no Compose table. Built twice: minimal_sdl, and
+// minimal_sdl_face, which also finds and opens the game's face as the game's font module does
+// (the floor of the memory, which the face's file and fontconfig's caches add to).
 //   minimal_sdl              presents one gray frame, then idles until it is closed
 //   minimal_sdl presents N   presents N more frames and prints the mean time of one
+// WINDOW_SIZE=WxH sets the window's size (the game's at scale 1 when unset).
 #include <SDL.h>
 
 #include <chrono>
@@ -9,14 +13,28 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef MINIMAL_WITH_FACE
+#include "fonts/FreeTypeGlyphs.h"
+#endif
+
 int main(int argc, char** argv) {
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+#ifdef MINIMAL_WITH_FACE
+  const FreeTypeGlyphs face;  // throws, ending the program, when there is none
+#endif
+  int width = 576, height = 416;
+  if (const char* size = std::getenv("WINDOW_SIZE");
+      size && (std::sscanf(size, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)) {
+    std::fprintf(stderr, "minimal_sdl: WINDOW_SIZE is not WxH: %s\n", size);
+    return 1;
+  }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window =
-      SDL_CreateWindow("minimal_sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 576, 416, 0);
+  SDL_Window* window = SDL_CreateWindow("minimal_sdl", SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, width, height, 0);
   SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
   if (!surface) {
     std::fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());
@@ -30,7 +48,7 @@ int main(int argc, char** argv) {
     double total = 0;
     for (int i = 0; i < n; ++i) {
       // A changed frame each time, as a game's present would carry.
-      SDL_Rect r{(i * 7) % 560, (i * 5) % 400, 16, 16};
+      SDL_Rect r{(i * 7) % (width - 15), (i * 5) % (height - 15), 16, 16};
       SDL_FillRect(surface, &r, SDL_MapRGB(surface->format, 0xFF, static_cast<Uint8>(i), 0));
       const auto t0 = std::chrono::steady_clock::now();
       SDL_UpdateWindowSurface(window);

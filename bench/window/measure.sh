@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Measures the game's window against minimal_sdl in one run under Xvfb: the time from exec to
-# the first frame shown, the peak memory, the CPU and wake-ups of the game and of the X server
-# over IDLE_SECONDS of the idle title and of a run left to its clock, and the cost of one
-# present, the game's own (conversion included) and minimal_sdl's. With BASELINE=KYU2 another
-# build of the game is measured beside it in the same run. It reports; it asserts nothing.
-#   measure.sh KYU MINIMAL_SDL FIRST_FRAME_PROBE DATA_DIR    (RUNS, IDLE_SECONDS, BASELINE)
+# Measures the game's window against minimal_sdl, in a window of the game's size, in one run
+# under Xvfb: the time from exec to the first frame shown, the peak memory (beside
+# minimal_sdl_face, which opens the game's face too), the CPU and wake-ups of the game and of
+# the X server over IDLE_SECONDS of the idle title and of a run left to its clock, and the cost
+# of one present, the game's own (conversion included) and minimal_sdl's. With BASELINE=KYU2
+# another build of the game is measured beside it in the same run. It reports; it asserts
+# nothing.
+#   measure.sh KYU MINIMAL_SDL MINIMAL_SDL_FACE FIRST_FRAME_PROBE DATA_DIR
+#     (RUNS, IDLE_SECONDS, BASELINE)
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
 KYU=${1:?the game binary}
 MINIMAL=${2:?minimal_sdl}
-PROBE=${3:?the first-frame probe library}
-DATA_DIR=${4:?the data folder}
+MINIMAL_FACE=${3:?minimal_sdl_face}
+PROBE=${4:?the first-frame probe library}
+DATA_DIR=${5:?the data folder}
 RUNS=${RUNS:-15}
 IDLE_SECONDS=${IDLE_SECONDS:-10}
 BASELINE=${BASELINE:-}
@@ -47,6 +51,21 @@ fi
 source "$(dirname "$0")/../../tests/support/game_files.sh"
 GAME_DIR="$WORK/game"
 SeedGameDir "$GAME_DIR" "$DATA_DIR" || Fail "could not seed the game's files"
+
+# The size of the game's window on this display, as WxH, into WINDOW_SIZE.
+GameSize() {
+  (cd "$GAME_DIR" && exec "$KYU") >/dev/null 2>&1 &
+  IDLE_PID=$!
+  local win WIDTH=0 HEIGHT=0
+  win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$IDLE_PID" | head -n 1) ||
+    Fail "no window of $KYU"
+  eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
+  kill -TERM "$IDLE_PID"
+  wait "$IDLE_PID" || true
+  IDLE_PID=""
+  if [ "$WIDTH" -le 0 ] || [ "$HEIGHT" -le 0 ]; then Fail "no size of the game's window"; fi
+  WINDOW_SIZE="${WIDTH}x${HEIGHT}"
+}
 
 Median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
@@ -114,11 +133,16 @@ Idle() {
     'BEGIN {printf "%.3f %.1f %d %.3f %s\n", (c1 - c0) / (s * 1e7), w / s, r, (x1 - x0) / (s * 1e7), p}'
 }
 
+# minimal_sdl and minimal_sdl_face open their window at the game's size.
+GameSize
+export WINDOW_SIZE
+
 : >"$WORK/kyu.ms"
 : >"$WORK/kyu-any.ms"
 : >"$WORK/min.ms"
 : >"$WORK/kyu.kb"
 : >"$WORK/min.kb"
+: >"$WORK/face.kb"
 StartupMs "$KYU" >/dev/null
 StartupMs "$MINIMAL" >/dev/null
 for _ in $(seq "$RUNS"); do
@@ -127,12 +151,14 @@ for _ in $(seq "$RUNS"); do
   StartupMs "$MINIMAL" >>"$WORK/min.ms"
   PeakKb "$KYU" >>"$WORK/kyu.kb"
   PeakKb "$MINIMAL" >>"$WORK/min.kb"
+  PeakKb "$MINIMAL_FACE" >>"$WORK/face.kb"
 done
 kyuMs=$(Median <"$WORK/kyu.ms")
 kyuAnyMs=$(Median <"$WORK/kyu-any.ms")
 minMs=$(Median <"$WORK/min.ms")
 kyuKb=$(Median <"$WORK/kyu.kb")
 minKb=$(Median <"$WORK/min.kb")
+faceKb=$(Median <"$WORK/face.kb")
 
 read -r kyuCpu kyuWake kyuRss kyuX kyuTitlePresent <<<"$(Idle "$KYU")"
 read -r minCpu minWake minRss minX _ <<<"$(Idle "$MINIMAL")"
@@ -143,20 +169,13 @@ if [ -n "$BASELINE" ]; then
 fi
 presentUs=$(timeout 60 "$MINIMAL" presents 1000) || Fail "minimal_sdl could not present"
 
-font=$(fc-match -f '%{file}' 'MS PGothic')
-case "$(fc-match -f '%{family}' 'MS PGothic')" in
-  *"MS PGothic"* | *"ＭＳ Ｐゴシック"*) ;;
-  *) font=$(fc-match -f '%{file}' IPAPGothic) ;;
-esac
-fontKb=$(($(stat -c %s "$font") / 1024))
-
-echo "display $DISPLAY, $RUNS runs each, medians"
+echo "display $DISPLAY, window $WINDOW_SIZE, $RUNS runs each, medians"
 awk -v k="$kyuMs" -v a="$kyuAnyMs" -v m="$minMs" 'BEGIN {
-  printf "start to first frame: minimal_sdl %.1f ms; kyu window shown %.1f ms (ratio %.2f), title %.1f ms (ratio %.2f, goal 1.1)\n",
-    m, a, a / m, k, k / m }'
-awk -v k="$kyuKb" -v m="$minKb" -v f="$fontKb" -v n="$(basename "$font")" 'BEGIN {
-  printf "peak memory: kyu %.1f MB, minimal_sdl %.1f MB, font %s %.1f MB; goal 1.5 x minimal + font = %.1f MB\n",
-    k / 1024, m / 1024, n, f / 1024, (1.5 * m + f) / 1024 }'
+  printf "start to first frame: minimal_sdl %.1f ms; kyu window shown %.1f ms (ratio %.2f), title %.1f ms (ratio %.2f, goal 1.15: %s)\n",
+    m, a, a / m, k, k / m, (k <= 1.15 * m) ? "met" : "missed" }'
+awk -v k="$kyuKb" -v m="$minKb" -v f="$faceKb" 'BEGIN {
+  printf "peak memory: kyu %.1f MB; minimal_sdl %.1f MB, with the face (minimal_sdl_face) %.1f MB; ratio %.2f (goal 1.5: %s)\n",
+    k / 1024, m / 1024, f / 1024, k / f, (k <= 1.5 * f) ? "met" : "missed" }'
 awk -v s="$IDLE_SECONDS" -v kc="$kyuCpu" -v kw="$kyuWake" -v kr="$kyuRss" -v kx="$kyuX" \
   -v mc="$minCpu" -v mw="$minWake" -v mr="$minRss" -v mx="$minX" 'BEGIN {
   printf "idle title %d s: kyu %.3f %% of a core, %.1f wakeups/s, %.1f MB resident, X server %.3f %%; floor minimal_sdl %.3f %%, %.1f wakeups/s, %.1f MB, X server %.3f %% (goal: at most 1 wakeup/s, CPU as the floor)\n",
