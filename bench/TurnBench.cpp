@@ -116,16 +116,23 @@ struct Floor {
   int Width = 0;
 };
 
-void CopyTile(uint32_t* __restrict d, int w, const uint32_t* __restrict t) {
+[[gnu::always_inline]] inline void CopyTile(uint32_t* __restrict d, int w,
+                                            const uint32_t* __restrict t) {
   for (int y = 0; y < kTile; ++y) std::memcpy(d + y * w, t + kTile * y, kTile * sizeof *t);
 }
 
-void MaskTile(uint32_t* __restrict d, int w, const uint32_t* __restrict t,
-              const uint32_t* __restrict m, const uint32_t* __restrict p) {
+[[gnu::always_inline]] inline void MaskTile(uint32_t* __restrict d, int w,
+                                            const uint32_t* __restrict t,
+                                            const uint32_t* __restrict m,
+                                            const uint32_t* __restrict p) {
   for (int y = 0; y < kTile; ++y, d += w, t += kTile, m += kTile, p += kTile)
     for (int x = 0; x < kTile; ++x) d[x] = (t[x] & m[x]) | p[x];
 }
 
+// Built for the widest vectors the processor has, as the canvas's own tile copy is.
+#if defined(__x86_64__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
 void FloorPass(TCanvas& c, const Floor& f) {
   uint32_t* __restrict px = c.Pixels();
   const int w = f.Width;
