@@ -1,12 +1,15 @@
 // Loaded with LD_PRELOAD into the game or minimal_sdl: ends the process at once after the
 // first present (of the whole window or of areas) whose frame shows the title's gray band at (5,
 // 340), or after the very first present with FIRST_FRAME_ANY=1, so that a script can time a start
-// from exec to the first frame on the screen, with neither program changed. With PRESENT_LOG=FILE
+// from exec to the first frame on the screen, with neither program changed. With
+// FIRST_FRAME_STAMP=FILE it first writes the wall clock of that moment to FILE, in seconds as
+// bash's EPOCHREALTIME gives them, so the time leaves out the process's end. With PRESENT_LOG=FILE
 // it ends nothing and writes each present's microseconds to FILE instead, from the program's last
 // look at the window's surface before the update (where a present starts, before its conversion)
 // to the update's return.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -46,7 +49,16 @@ void EndAtFirstFrame(SDL_Window* window) {
   }
   SDL_Surface* s = RealSurface(window);
   static const bool any = SDL_getenv("FIRST_FRAME_ANY") != nullptr;
-  if (any || (s && ShowsBand(s))) _exit(0);
+  if (!any && !(s && ShowsBand(s))) return;
+  if (const char* stamp = SDL_getenv("FIRST_FRAME_STAMP")) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (FILE* f = std::fopen(stamp, "w")) {
+      std::fprintf(f, "%lld.%06ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+      std::fclose(f);
+    }
+  }
+  _exit(0);
 }
 
 }  // namespace

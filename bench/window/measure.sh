@@ -69,16 +69,18 @@ GameSize() {
 
 Median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-# Milliseconds from exec to the probe ending the program at its first title frame, or at its
-# first frame of any kind when $2 is "any".
+# Milliseconds from exec to the first title frame on the screen (the probe's stamp, taken as
+# the present returns and before the process ends), or to the first frame of any kind when $2
+# is "any".
 StartupMs() {
-  local t0 t1 any=""
+  local t0 any=""
   if [ "${2:-}" = any ]; then any=1; fi
+  rm -f "$WORK/stamp"
   t0=$EPOCHREALTIME
-  (cd "$GAME_DIR" && exec timeout 20 env ${any:+FIRST_FRAME_ANY=1} LD_PRELOAD="$PROBE" "$1") \
-    >/dev/null 2>&1 || Fail "$1 did not show its first frame"
-  t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.2f\n", (b - a) * 1000}'
+  (cd "$GAME_DIR" && exec timeout 20 env ${any:+FIRST_FRAME_ANY=1} FIRST_FRAME_STAMP="$WORK/stamp" \
+    LD_PRELOAD="$PROBE" "$1") >/dev/null 2>&1 || Fail "$1 did not show its first frame"
+  [ -s "$WORK/stamp" ] || Fail "$1 left no stamp of its first frame"
+  awk -v a="$t0" '{printf "%.2f\n", ($1 - a) * 1000}' "$WORK/stamp"
 }
 
 # Peak resident memory in kB of a start to the first frame.
