@@ -6,7 +6,7 @@
 // bash's EPOCHREALTIME gives them, so the time leaves out the process's end. With PRESENT_LOG=FILE
 // it ends nothing and writes each present's microseconds to FILE instead, from the program's last
 // look at the window's surface before the update (where a present starts, before its conversion)
-// to the update's return.
+// to the update's return; appended, so a script may empty FILE while the program runs.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <time.h>
@@ -29,7 +29,7 @@ bool ShowsBand(SDL_Surface* s) {
 }
 
 using Clock = std::chrono::steady_clock;
-FILE* const Log = SDL_getenv("PRESENT_LOG") ? std::fopen(SDL_getenv("PRESENT_LOG"), "w") : nullptr;
+FILE* const Log = SDL_getenv("PRESENT_LOG") ? std::fopen(SDL_getenv("PRESENT_LOG"), "a") : nullptr;
 bool started = false;
 Clock::time_point startedAt;
 

@@ -4,8 +4,8 @@
 # minimal_sdl_face, which opens the game's face too), the CPU and wake-ups of the game and of
 # the X server over IDLE_SECONDS of the idle title and of a run left to its clock, and the cost
 # of one present, the game's own (conversion included) and minimal_sdl's. With BASELINE=KYU2
-# another build of the game is measured beside it in the same run. It reports; it asserts
-# nothing.
+# another build of the game is measured beside it in the same run (its start-up and peak memory
+# in the same rounds). It reports; it asserts nothing.
 #   measure.sh KYU MINIMAL_SDL MINIMAL_SDL_FACE FIRST_FRAME_PROBE DATA_DIR
 #     (RUNS, IDLE_SECONDS, BASELINE)
 set -euo pipefail
@@ -145,8 +145,11 @@ export WINDOW_SIZE
 : >"$WORK/kyu.kb"
 : >"$WORK/min.kb"
 : >"$WORK/face.kb"
+: >"$WORK/base.ms"
+: >"$WORK/base.kb"
 StartupMs "$KYU" >/dev/null
 StartupMs "$MINIMAL" >/dev/null
+if [ -n "$BASELINE" ]; then StartupMs "$BASELINE" >/dev/null; fi
 for _ in $(seq "$RUNS"); do
   StartupMs "$KYU" >>"$WORK/kyu.ms"
   StartupMs "$KYU" any >>"$WORK/kyu-any.ms"
@@ -154,6 +157,10 @@ for _ in $(seq "$RUNS"); do
   PeakKb "$KYU" >>"$WORK/kyu.kb"
   PeakKb "$MINIMAL" >>"$WORK/min.kb"
   PeakKb "$MINIMAL_FACE" >>"$WORK/face.kb"
+  if [ -n "$BASELINE" ]; then
+    StartupMs "$BASELINE" >>"$WORK/base.ms"
+    PeakKb "$BASELINE" >>"$WORK/base.kb"
+  fi
 done
 kyuMs=$(Median <"$WORK/kyu.ms")
 kyuAnyMs=$(Median <"$WORK/kyu-any.ms")
@@ -178,6 +185,12 @@ awk -v k="$kyuMs" -v a="$kyuAnyMs" -v m="$minMs" 'BEGIN {
 awk -v k="$kyuKb" -v m="$minKb" -v f="$faceKb" 'BEGIN {
   printf "peak memory: kyu %.1f MB; minimal_sdl %.1f MB, with the face (minimal_sdl_face) %.1f MB; ratio %.2f (goal 1.5: %s)\n",
     k / 1024, m / 1024, f / 1024, k / f, (k <= 1.5 * f) ? "met" : "missed" }'
+if [ -n "$BASELINE" ]; then
+  awk -v b="$BASELINE" -v ms="$(Median <"$WORK/base.ms")" -v kb="$(Median <"$WORK/base.kb")" \
+    -v m="$minMs" -v f="$faceKb" 'BEGIN {
+    printf "baseline %s: title %.1f ms (ratio %.2f), peak memory %.1f MB (ratio %.2f)\n",
+      b, ms, ms / m, kb / 1024, kb / f }'
+fi
 awk -v s="$IDLE_SECONDS" -v kc="$kyuCpu" -v kw="$kyuWake" -v kr="$kyuRss" -v kx="$kyuX" \
   -v mc="$minCpu" -v mw="$minWake" -v mr="$minRss" -v mx="$minX" 'BEGIN {
   printf "idle title %d s: kyu %.3f %% of a core, %.1f wakeups/s, %.1f MB resident, X server %.3f %%; floor minimal_sdl %.3f %%, %.1f wakeups/s, %.1f MB, X server %.3f %% (goal: at most 1 wakeup/s, CPU as the floor)\n",
