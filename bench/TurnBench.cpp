@@ -158,7 +158,7 @@ struct Drawing {
 
 // Learns the floor of `d` from the pixels it writes, found by running it over two different
 // fillings (a written pixel ends the same over both), and from the view the state then
-// shows; checks that the floor over d's starting frame draws d's final frame.
+// shows; checks that the floor draws what d draws, over d's starting frame and both fillings.
 bool LearnFloor(TwentyEnemies& s, const Drawing& d, Floor& f, const char*& error) {
   TCanvas& c = s.h.Window;
   const size_t n = static_cast<size_t>(c.Width()) * c.Height();
@@ -214,11 +214,18 @@ bool LearnFloor(TwentyEnemies& s, const Drawing& d, Floor& f, const char*& error
   }
   d.Prepare();
   d.Draw();
-  Frame drawn = Copy(c);
-  f.Final = std::move(drawn);
+  f.Final = Copy(c);
+  // Over the drawing's own starting frame and over both fillings, so that a pixel the floor
+  // leaves out shows even where the drawing does not change it.
   d.Prepare();
   FloorPass(c, f);
-  if (!Same(c, f.Final)) {
+  bool same = Same(c, f.Final);
+  for (int k = 0; k < 2 && same; ++k) {
+    std::fill(c.Pixels(), c.Pixels() + n, fillings[k]);
+    FloorPass(c, f);
+    same = Same(c, over[k]);
+  }
+  if (!same) {
     error = "the floor does not draw the pixels the drawing draws";
     return false;
   }
