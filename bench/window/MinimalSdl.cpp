@@ -1,8 +1,8 @@
 // The least an SDL2 program does to show a window of the game's size with the game's hints: the
 // yardstick for the game's start-up, memory and idle cost, and the timer of one present. Like
 // the game it has SDL's input method parse no Compose table. Built twice: minimal_sdl, and
-// minimal_sdl_face, which also finds and opens the game's face as the game's font module does
-// (the floor of the memory, which the face's file and fontconfig's caches add to).
+// minimal_sdl_face, which also finds and opens the game's face through the game's font module
+// before it opens the window and keeps it open: the floor of the game's memory.
 //   minimal_sdl              presents one gray frame, then idles until it is closed
 //   minimal_sdl presents N   presents N more frames and prints the mean time of one
 // WINDOW_SIZE=WxH sets the window's size (the game's at scale 1 when unset).
@@ -14,13 +14,22 @@
 #include <cstring>
 
 #ifdef MINIMAL_WITH_FACE
+#include <exception>
+#include <memory>
+
 #include "fonts/FreeTypeGlyphs.h"
 #endif
 
 int main(int argc, char** argv) {
   setenv("XCOMPOSEFILE", "/dev/null", 1);
 #ifdef MINIMAL_WITH_FACE
-  const FreeTypeGlyphs face;  // throws, ending the program, when there is none
+  std::unique_ptr<FreeTypeGlyphs> face;
+  try {
+    face = std::make_unique<FreeTypeGlyphs>();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "minimal_sdl_face: %s\n", e.what());
+    return 1;
+  }
 #endif
   int width = 576, height = 416;
   if (const char* size = std::getenv("WINDOW_SIZE");
