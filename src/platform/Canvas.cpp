@@ -181,6 +181,26 @@ inline uint32_t MaskRow(uint32_t* __restrict d, const uint32_t* __restrict m,
   return diff;
 }
 
+#if defined(__x86_64__)
+// MaskRow over a figure's whole row of 32 pixels with 32-byte vectors, where the processor has
+// them.
+__attribute__((target("avx2"))) uint32_t MaskRow32Avx2(uint32_t* __restrict d,
+                                                       const uint32_t* __restrict m,
+                                                       const uint32_t* __restrict p) {
+  __m256i diff = _mm256_setzero_si256();
+  for (int k = 0; k < 4; ++k) {
+    auto* dv = reinterpret_cast<__m256i*>(d) + k;
+    const __m256i was = _mm256_loadu_si256(dv);
+    const __m256i v = _mm256_or_si256(
+        _mm256_and_si256(was, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m) + k)),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p) + k));
+    diff = _mm256_or_si256(diff, _mm256_xor_si256(v, was));
+    _mm256_storeu_si256(dv, v);
+  }
+  return _mm256_testz_si256(diff, diff) ? 0u : 1u;
+}
+#endif
+
 // Blends g in colour c into a w x h buffer with its coverage's top-left at (left, top);
 // returns the rows first..last+1 where a pixel changed (first == last when none).
 std::pair<int64_t, int64_t> BlendInto(uint32_t* px, int64_t w, int64_t h, const Glyph& g,
@@ -578,9 +598,17 @@ void TCanvas::DrawMasked(int x, int y, const TBitmap& mask, const TBitmap& pictu
   for (int64_t row = y1; row < y2; ++row) {
     uint32_t* d = pixels_.data() + row * width_ + x1;
     const int64_t at = (row - y) * m.width_ + (x1 - x);
-    // A whole 32-pixel row takes the fixed-length loop, which the compiler unrolls.
-    const uint32_t diff = n == 32 ? MaskRow(d, m.pixels_.data() + at, p.pixels_.data() + at, 32)
-                                  : MaskRow(d, m.pixels_.data() + at, p.pixels_.data() + at, n);
+    const uint32_t* mr = m.pixels_.data() + at;
+    const uint32_t* pr = p.pixels_.data() + at;
+    // A whole 32-pixel row takes the fixed-length loop, which the compiler unrolls, or the
+    // vectors where the processor has them.
+#if defined(__x86_64__)
+    const uint32_t diff = n != 32    ? MaskRow(d, mr, pr, n)
+                          : kHasAvx2 ? MaskRow32Avx2(d, mr, pr)
+                                     : MaskRow(d, mr, pr, 32);
+#else
+    const uint32_t diff = n == 32 ? MaskRow(d, mr, pr, 32) : MaskRow(d, mr, pr, n);
+#endif
     if (diff == 0) continue;
     if (first == y2) first = row;
     last = row + 1;
