@@ -135,7 +135,8 @@ set -m
 for name in "${background[@]}"; do
   share=$side_jobs
   [ "$name" != asan ] || share=$jobs
-  "phase_$name" "$share" >"build/logs/$name.log" 2>&1 &
+  # At a lower priority: the window tests beside them drive a real X server and its timing.
+  (renice -n 10 -p "$BASHPID" >/dev/null && "phase_$name" "$share") >"build/logs/$name.log" 2>&1 &
   pid[$name]=$!
 done
 set +m

@@ -22,6 +22,15 @@ export XDG_CONFIG_HOME="$WORK/config"
 
 Fail() {
   echo "FAIL: $*" >&2
+  # What the game said, and whether it still runs, tell a lost key from a game that ended.
+  if [ -s "$WORK/kyu.out" ]; then
+    echo "--- the game's output:" >&2
+    cat "$WORK/kyu.out" >&2
+  fi
+  if [ -n "$KYU_PID" ]; then
+    if kill -0 "$KYU_PID" 2>/dev/null; then echo "(the game still runs)" >&2; else
+      echo "(the game has ended)" >&2; fi
+  fi
   exit 1
 }
 

@@ -20,9 +20,12 @@ for server in fonts bare; do
     if [ "$way" = click ]; then
       # A click the server gives the box before its window takes the pointer's events (a busy
       # machine running other tests beside) is clicked again, as a player would; three at most.
+      # The pointer is moved once: xdotool's --sync waits for a motion, which a pointer already
+      # in place never makes.
+      timeout 10 xdotool mousemove --sync --window "$BOX" $((w - 64)) $((h - 24)) ||
+        Fail "could not move the pointer onto OK"
       for _ in 1 2 3; do
-        timeout 10 xdotool mousemove --sync --window "$BOX" $((w - 64)) $((h - 24)) click 1 ||
-          Fail "could not click OK"
+        timeout 10 xdotool click 1 || Fail "could not click OK"
         for _ in $(seq 20); do ErrorBoxGone && break 2; sleep 0.1; done
       done
     else
