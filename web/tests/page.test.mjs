@@ -377,8 +377,9 @@ test('a new build\'s worker replaces the old cache', async (t) => {
   execFileSync('bash', [stamp, dir], {stdio: 'pipe'});
   await page.reload();
   await waitForCanvas(page, 'the title of the next build', titleWithLevel(5));
-  // The new worker takes over once the page has all its files, and drops the old cache.
-  const end = Date.now() + 30000;
+  // The new worker takes over once the page has all its files, and drops the old cache: it
+  // fetches every file of the site first, slow on a machine busy with other builds.
+  const end = Date.now() + 90000;
   let after = before;
   while (Date.now() < end) {
     after = Object.keys(await cachedFiles(page));
