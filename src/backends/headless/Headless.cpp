@@ -13,9 +13,7 @@ HeadlessGame::HeadlessGame(GlyphSource& glyphs)
 
 HeadlessGame::~HeadlessGame() = default;
 
-void HeadlessGame::Present(const std::vector<TRect>& areas, PresentKind kind) {
-  ++Presents;
-  LastPresent = kind;
+void HeadlessGame::Present(const std::vector<TRect>& areas, PresentKind) {
   const uint32_t* p = Window.Pixels();
   for (const TRect& a : areas)
     for (int y = a.Top; y < a.Bottom; ++y) {

@@ -55,6 +55,4 @@ class HeadlessGame : public HostBackEnd {
   std::vector<std::vector<TColor>> ErrorFrames;  // kClientWidth x kClientHeight, row by row
   // What a window would show: the presented areas copied from the canvas, black before.
   std::vector<TColor> Screen;
-  int Presents = 0;
-  PresentKind LastPresent = PresentKind::Change;
 };
