@@ -6,6 +6,8 @@
 #include "core/FrameTick.h"
 #include "platform/Clock.h"
 #include "platform/FileError.h"
+#include "platform/VirtualKeys.h"
+#include "presentation/TitleScreen.h"
 #include "state/Game.h"
 
 Host::Host(TCanvas& window, RandomGenerator& rng, MsClock& clock, GameFiles& files,
@@ -54,6 +56,16 @@ void Host::Run(Handler handler, bool repair) {
 
 void Host::Key(uint16_t key) {
   Run([&] { form_.FormKeyDown(key); }, false);
+}
+
+uint16_t Host::Point(int x, int y) {
+  uint16_t key = 0;
+  if (form_.G.Scene == Scenes::Title)
+    key = TitleKeyAt(x, y);
+  else if (form_.G.Scene != Scenes::Run)
+    key = VK::Return;
+  if (key != 0) Key(key);
+  return key;
 }
 
 void Host::Tick() {

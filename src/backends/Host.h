@@ -81,6 +81,9 @@ class Host : public AppServices {
   // `presentAll`), from now on handlers' drawing is, and the timer's first tick falls due.
   void Shown(bool presentAll);
   void Key(uint16_t key);
+  // A click or tap at client point (x, y): on the title the drawn key there, during a run
+  // nothing, on every other screen what any key does there. Returns the key sent, else 0.
+  uint16_t Point(int x, int y);
   // FormPaint, then a repair. With `area` a part of the canvas, what it draws elsewhere is
   // taken back, as a window system's repaint reaches only the damaged area; empty: the whole.
   void Paint(const TRect& area = {});

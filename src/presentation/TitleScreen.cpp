@@ -4,6 +4,7 @@
 
 #include "presentation/Graphics.h"
 #include "presentation/Techniques.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 
@@ -31,7 +32,26 @@ void DrawTitleNumber(const Game& g) {
   DrawLevelNumber(g);
 }
 
+// Where the title picture shows its keys, each with the words after it.
+struct DrawnKey {
+  TRect Area;
+  uint16_t Key;
+};
+constexpr DrawnKey kDrawnKeys[] = {
+    {{266, 361, 293, 384}, VK::Left},
+    {{296, 361, 323, 384}, VK::Right},
+    {{400, 359, 522, 386}, VK::F1},
+    {{400, 388, 512, 413}, VK::F2},
+    {{20, 388, 264, 413}, VK::Escape},
+};
+
 }  // namespace
+
+uint16_t TitleKeyAt(int x, int y) {
+  for (const DrawnKey& k : kDrawnKeys)
+    if (x >= k.Area.Left && x < k.Area.Right && y >= k.Area.Top && y < k.Area.Bottom) return k.Key;
+  return 0;
+}
 
 void DrawLevelIcons(const Game& g) {
   for (int n = 1; n <= g.Level; ++n) DrawIcon(g, n);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "state/Game.h"
 
 void DrawTitle(const Game& g);
@@ -11,3 +13,7 @@ void DrawLevelIconAdded(const Game& g);
 void DrawLevelIconRemoved(const Game& g);
 // The level number below the band, with the font and brush the title leaves.
 void DrawLevelNumber(const Game& g);
+
+// The key drawn on the title picture at client point (x, y), its label beside it included, as
+// the virtual key it shows (F1, F2, Esc, Left, Right); 0 elsewhere.
+uint16_t TitleKeyAt(int x, int y);

@@ -152,6 +152,54 @@ TEST_F(SceneFlow, LevelStaysWithinOneToTen) {
   EXPECT_EQ(h.G.Level, 2);
 }
 
+// A click sends the key it stands for through the same handler: each case's game ends as its
+// twin does after that key (or after nothing, where the click is no key).
+TEST_F(SceneFlow, AClickActsAsTheKeyItLandsOn) {
+  using Scenes::Title, Scenes::Ranking, Scenes::GameOverWait;
+  constexpr int32_t Run = Scenes::Run;
+  struct Case {
+    const char* what;
+    int32_t scene;
+    int x, y;
+    uint16_t key;  // what the click sends, 0 for nothing
+  } cases[] = {
+      {"F1's cap", Title, 417, 372, VK::F1},
+      {"F1's words", Title, 500, 375, VK::F1},
+      {"F2", Title, 417, 400, VK::F2},
+      {"Esc's words", Title, 200, 400, VK::Escape},
+      {"left", Title, 279, 372, VK::Left},
+      {"right", Title, 309, 372, VK::Right},
+      {"the picture away from the keys", Title, 288, 100, 0},
+      {"the level number", Title, 180, 372, 0},
+      {"the view during a run", Run, 200, 200, 0},
+      {"the ranking, anywhere", Ranking, 5, 5, VK::Return},
+      {"the game over's wait", GameOverWait, 200, 200, VK::Return},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir caseDir;
+    SeedGameFiles(caseDir);
+    HeadlessGame clicked{CodeGlyphs()}, keyed{CodeGlyphs()};
+    for (HeadlessGame* g : {&clicked, &keyed}) {
+      ASSERT_TRUE(g->Create(3));
+      g->Tick();
+      PutInScene(*g, {c.what, c.scene, Phases::Timed, 0, Event::Key, 0, 0, false, false});
+    }
+    EXPECT_EQ(clicked.Point(c.x, c.y), c.key);
+    if (c.key != 0) keyed.Key(c.key);
+    EXPECT_EQ(clicked.Window.TakeDrawn(), keyed.Window.TakeDrawn());
+    // and again after the tick that draws what the key asked for
+    for (int tick = 0; tick < 2; ++tick) {
+      EXPECT_EQ(clicked.G.Scene, keyed.G.Scene);
+      EXPECT_EQ(clicked.G.Level, keyed.G.Level);
+      EXPECT_EQ(clicked.Terminated, keyed.Terminated);
+      EXPECT_EQ(clicked.Screen, keyed.Screen);
+      clicked.Tick();
+      keyed.Tick();
+    }
+  }
+}
+
 TEST(SceneFlowErrors, MissingSheetStopsStartUpWithItsName) {
   ScratchDir dir;
   WriteEmptyRanking(dir.File("data.dat"));

@@ -42,6 +42,8 @@ bool HeadlessGame::Create(uint64_t seed) {
 
 void HeadlessGame::Key(uint16_t key) { host_.Key(key); }
 
+uint16_t HeadlessGame::Point(int x, int y) { return host_.Point(x, y); }
+
 void HeadlessGame::Tick(int count) {
   for (int n = 0; n < count; ++n) host_.Tick();
 }

@@ -29,6 +29,8 @@ class HeadlessGame : public HostBackEnd {
   // Runs FormCreate with `seed` fixed in place of the start-up seeding.
   bool Create(uint64_t seed);
   void Key(uint16_t key);
+  // A click at client point (x, y); the key it sent, else 0.
+  uint16_t Point(int x, int y);
   // `count` ticks, each at once, whatever the clock says.
   void Tick(int count = 1);
   void Paint();
