@@ -12,6 +12,7 @@ import {startServer} from '../server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const siteDir = process.env.KYU_WEB_SITE ?? path.resolve(here, '../../build/web/site');
+const framesDir = process.env.KYU_WEB_FRAMES ?? path.resolve(here, '../../build/web/frames');
 export const width = 576;
 export const height = 416;
 
@@ -162,4 +163,40 @@ export function oneRunRanking() {
   for (let k = 1; k < 20; ++k) bytes.writeInt32LE(-1, 80 + 4 * k);
   bytes.writeInt32LE(7, 80);
   return bytes.toString('base64');
+}
+
+// A game's seed, its steps up to each goal and after the last, and each goal's level and time.
+export function readGoals(n) {
+  const file = path.join(framesDir, `goals-${n}.txt`);
+  if (!fs.existsSync(file)) throw new Error(`no ${file}: run kyu-frames first (web/test.sh does)`);
+  const parts = [[]];
+  const goals = [];
+  let seed;
+  for (const [op, ...args] of fs.readFileSync(file, 'utf8').trim().split('\n').map((l) => l.split(' '))) {
+    if (op === 'seed') seed = args[0];
+    if (op === 'key') parts.at(-1).push(['key', args[0]]);
+    if (op === 'tick') parts.at(-1).push(['tick', Number(args[0])]);
+    if (op === 'goal') {
+      goals.push([Number(args[0]), Number(args[1])]);
+      parts.push([]);
+    }
+  }
+  return {seed, parts, goals};
+}
+
+// The page of a seeded game whose ticks the test gives, once its program runs.
+export async function openGame(page, url, seed) {
+  await page.goto(`${url}?seed=${seed}&ticks=manual`);
+  await page.waitForFunction(() => window.Module && Module.calledRun);
+}
+
+// The places of a stored ranking that hold a run (of level 1 or more), as [level, time].
+export function runsOf(base64) {
+  const bytes = Buffer.from(base64 ?? '', 'base64');
+  const runs = [];
+  for (let k = 0; k < 20 && bytes.length === 160; ++k) {
+    const level = bytes.readInt32LE(80 + 4 * k);
+    if (level > 0) runs.push([level, bytes.readInt32LE(4 * k)]);
+  }
+  return runs;
 }

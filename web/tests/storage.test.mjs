@@ -3,35 +3,12 @@
 // and a refused save says why. The games are the runs to the goal that web/host's kyu-frames
 // writes to build/web/frames (goals-1.txt, goals-2.txt), each goal followed by its level and time.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import test from 'node:test';
-import {fileURLToPath} from 'node:url';
 
-import {canvasPixels, rankingRowFilled, rankingShown, session, watch} from './browser.mjs';
+import {canvasPixels, openGame, rankingRowFilled, rankingShown, readGoals, runsOf, session,
+        watch} from './browser.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const framesDir = process.env.KYU_WEB_FRAMES ?? path.resolve(here, '../../build/web/frames');
 const key = 'kyu/data.dat';
-
-// A game's seed, its steps up to each goal and after the last, and each goal's level and time.
-function readGoals(n) {
-  const file = path.join(framesDir, `goals-${n}.txt`);
-  if (!fs.existsSync(file)) throw new Error(`no ${file}: run kyu-frames first (web/test.sh does)`);
-  const parts = [[]];
-  const goals = [];
-  let seed;
-  for (const [op, ...args] of fs.readFileSync(file, 'utf8').trim().split('\n').map((l) => l.split(' '))) {
-    if (op === 'seed') seed = args[0];
-    if (op === 'key') parts.at(-1).push(['key', args[0]]);
-    if (op === 'tick') parts.at(-1).push(['tick', Number(args[0])]);
-    if (op === 'goal') {
-      goals.push([Number(args[0]), Number(args[1])]);
-      parts.push([]);
-    }
-  }
-  return {seed, parts, goals};
-}
 
 // Plays `steps` on the page in one go: the keys as key-down events of the document, which the
 // game takes as it takes the keyboard's (the runs use keys without modifiers), and the ticks.
@@ -49,23 +26,7 @@ function play(page, steps) {
   }, steps);
 }
 
-async function openGame(page, url, seed) {
-  await page.goto(`${url}?seed=${seed}&ticks=manual`);
-  await page.waitForFunction(() => window.Module && Module.calledRun);
-}
-
 const stored = (page, name = key) => page.evaluate((k) => localStorage.getItem(k), name);
-
-// The places of a stored ranking that hold a run (of level 1 or more), as [level, time].
-function runsOf(base64) {
-  const bytes = Buffer.from(base64 ?? '', 'base64');
-  const runs = [];
-  for (let k = 0; k < 20 && bytes.length === 160; ++k) {
-    const level = bytes.readInt32LE(80 + 4 * k);
-    if (level > 0) runs.push([level, bytes.readInt32LE(4 * k)]);
-  }
-  return runs;
-}
 
 // The number of places the page's ranking screen shows filled, from the title.
 async function placesShown(page) {

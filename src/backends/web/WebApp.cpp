@@ -9,6 +9,7 @@
 #include "backends/web/WebKeys.h"
 #include "backends/web/WebLibrary.h"
 #include "platform/BmpFile.h"
+#include "platform/VirtualKeys.h"
 #include "records/Records.h"
 #include "state/Game.h"
 
@@ -91,6 +92,7 @@ bool WebApp::Start() {
   host_.Shown(true);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnKeyDown);
   KyuWatchRecords();
+  KyuWatchPads();
   // The ticks' grid starts with Shown, and its first tick draws the title at once.
   TimeoutDue();
   return true;
@@ -134,11 +136,43 @@ bool WebApp::KeyDown(const char* code, const char* key, bool ctrl, bool alt, boo
   if (stopped_ || vk == 0) return false;
   // While the error dialog is up the keys are its own, as a message box holds the desktop's.
   if (KyuDialogOpen()) return false;
+  Press(vk);
+  return GameTakesKey(vk, ctrl, alt, meta);
+}
+
+void WebApp::Press(uint16_t vk) {
   // The ticks slept through come first, as they would have run before the key.
   if (!options_.ManualTicks) host_.RunDueTicks();
   if (!stopped_) host_.Key(vk);
   ScheduleTick();
-  return GameTakesKey(vk, ctrl, alt, meta);
+}
+
+void WebApp::Pad(int index, const PadState& state, uint32_t ms) {
+  if (stopped_ || index < 0 || index >= kPads) return;
+  std::vector<uint16_t> keys;
+  pads_[index].Take(state, ms, keys);
+  PressPadKeys(keys);
+}
+
+void WebApp::PadsTime(uint32_t ms) {
+  if (stopped_) return;
+  std::vector<uint16_t> keys;
+  for (PadKeys& pad : pads_) pad.Expire(ms, keys);
+  PressPadKeys(keys);
+}
+
+void WebApp::PadGone(int index) {
+  if (index >= 0 && index < kPads) pads_[index].Reset();
+}
+
+void WebApp::PressPadKeys(const std::vector<uint16_t>& keys) {
+  for (const uint16_t vk : keys) {
+    if (stopped_) return;
+    if (!KyuDialogOpen())
+      Press(vk);
+    else if (vk == VK::F1)
+      KyuCloseDialog();  // Start answers the box, as its OK
+  }
 }
 
 void WebApp::RecordsChanged() {

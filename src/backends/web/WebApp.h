@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backends/Host.h"
+#include "backends/PadKeys.h"
 #include "backends/web/CanvasGlyphs.h"
 #include "backends/web/PageFiles.h"
 #include "platform/Canvas.h"
@@ -32,6 +33,13 @@ class WebApp : public HostBackEnd {
   // A key-down with its KeyboardEvent code and key; true when the browser's own action for
   // the key is to be prevented.
   bool KeyDown(const char* code, const char* key, bool ctrl, bool alt, bool meta);
+  // Game pad `index` (the Gamepad API's) as it is at `ms`: Pad:: button bits and the left
+  // stick. Its keys take the keyboard's path; with the error dialog up, Start closes it.
+  void Pad(int index, const PadState& state, uint32_t ms);
+  // Time has passed to `ms` with pads connected: a direction whose wait is over goes.
+  void PadsTime(uint32_t ms);
+  // Pad `index` is gone.
+  void PadGone(int index);
   // The timer's timeout has come: the ticks due, and the next timeout where ticks still matter.
   void TimeoutDue();
   // `count` ticks of a run with manual ticks; nothing otherwise.
@@ -52,6 +60,10 @@ class WebApp : public HostBackEnd {
   void HandlerDone() override;
 
  private:
+  // A key-down, by whatever way it came: the ticks slept through first, then the key.
+  void Press(uint16_t vk);
+  // The pads' keys, each in turn; with the dialog up only Start, which closes it.
+  void PressPadKeys(const std::vector<uint16_t>& keys);
   void ScheduleTick();
   void TakeStoredRanking();
   // Ends the program: no more ticks or keys, and the page says so.
@@ -72,5 +84,7 @@ class WebApp : public HostBackEnd {
   bool storedRankingDue_ = false;  // another page's ranking waits to be taken in
   int32_t storedTimes_[20] = {};
   int32_t storedLevels_[20] = {};
-  long timeout_ = 0;  // the pending tick's timeout, 0 when none
+  long timeout_ = 0;               // the pending tick's timeout, 0 when none
+  static constexpr int kPads = 4;  // the Gamepad API's slots the game hears
+  PadKeys pads_[kPads];
 };

@@ -9,6 +9,8 @@ void KyuPresent(const uint8_t* rgba, int32_t width, int32_t height, int32_t x, i
 // Opens the error dialog with `message` (UTF-8); the game waits while it is open.
 void KyuShowError(const char* message);
 int32_t KyuDialogOpen();
+// Closes the error dialog, as its OK does.
+void KyuCloseDialog();
 // The size of the page's copy of the file `name`, -1 where the page has none; its first `size`
 // bytes into `bytes`.
 int32_t KyuFileSize(const char* name);
@@ -33,7 +35,11 @@ void KyuWatchRecords();
 // width and height.
 void KyuRenderGlyph(int32_t ch, double em, double unitsPerEm, int32_t baseline, int32_t pad,
                     int32_t width, int32_t height, uint8_t* coverage, int32_t* box);
-// Tells the page that the program has ended; it hears of the storage no more.
+// From now on the page's game pads of the standard layout are read while any is connected, once
+// a frame, and given to KyuPad, KyuPadsTime and KyuPadGone; until KyuEnded. None connected:
+// nothing is read and nothing wakes.
+void KyuWatchPads();
+// Tells the page that the program has ended; it hears of the storage and the pads no more.
 void KyuEnded();
 // Marks the moment the title is first on the screen.
 void KyuTitleShown();

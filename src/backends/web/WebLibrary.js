@@ -27,6 +27,57 @@ mergeInto(LibraryManager.library, {
     return kyuPage.dialogOpen() ? 1 : 0;
   },
 
+  KyuCloseDialog: function() {
+    var dialog = document.getElementById('error');
+    if (dialog && dialog.open) dialog.close();
+  },
+
+  // The Gamepad API has no events for a pad's buttons: while a pad of the standard layout is
+  // connected the pads are read once a frame, and a state that changed goes to the game; none
+  // connected, the reading stops until the next gamepadconnected.
+  KyuWatchPads: function() {
+    // The standard layout's buttons the game hears, as Pad:: bits: the d-pad, A, Start, Back, Y.
+    var bits = [[12, 1], [13, 2], [14, 4], [15, 8], [0, 16], [9, 32], [8, 64], [3, 128]];
+    var last = {};  // by pad index, the state last given
+    Module.kyuPadFrame = 0;
+    function read() {
+      Module.kyuPadFrame = 0;
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      var seen = {};
+      var any = false;
+      for (var i = 0; i < pads.length; ++i) {
+        var pad = pads[i];
+        if (!pad || !pad.connected || pad.mapping !== 'standard') continue;
+        any = seen[pad.index] = true;
+        var buttons = 0;
+        for (var k = 0; k < bits.length; ++k) {
+          var b = pad.buttons[bits[k][0]];
+          if (b && b.pressed) buttons |= bits[k][1];
+        }
+        var x = pad.axes[0] || 0, y = pad.axes[1] || 0;
+        var state = buttons + ' ' + x + ' ' + y;
+        if (last[pad.index] === state) continue;
+        last[pad.index] = state;
+        Module._KyuPad(pad.index, buttons, x, y, performance.now());
+      }
+      for (var index in last) {
+        if (seen[index]) continue;
+        delete last[index];
+        Module._KyuPadGone(Number(index));
+      }
+      if (!any) return;
+      Module._KyuPadsTime(performance.now());
+      Module.kyuPadFrame = requestAnimationFrame(read);
+    }
+    Module.kyuOnPad = function() {
+      if (!Module.kyuPadFrame) Module.kyuPadFrame = requestAnimationFrame(read);
+    };
+    addEventListener('gamepadconnected', Module.kyuOnPad);
+    addEventListener('gamepaddisconnected', Module.kyuOnPad);
+    // A pad the browser already shows to the page (one pressed on an earlier page of the site).
+    Module.kyuOnPad();
+  },
+
   // Writes `value` under `key`: 1, else 0 where the site's storage is full, -1 where the
   // browser refuses (storage not allowed for the site, or any other failure).
   $kyuStorageWrite: function(key, value) {
@@ -146,6 +197,12 @@ mergeInto(LibraryManager.library, {
 
   KyuEnded: function() {
     if (Module.kyuOnStorage) removeEventListener('storage', Module.kyuOnStorage);
+    if (Module.kyuOnPad) {
+      removeEventListener('gamepadconnected', Module.kyuOnPad);
+      removeEventListener('gamepaddisconnected', Module.kyuOnPad);
+      if (Module.kyuPadFrame) cancelAnimationFrame(Module.kyuPadFrame);
+      Module.kyuPadFrame = 0;
+    }
     kyuPage.ended();
   },
 

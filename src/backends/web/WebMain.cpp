@@ -1,5 +1,6 @@
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +27,20 @@ EMSCRIPTEN_KEEPALIVE void KyuExpose() {
 // The page's storage event: another page of the site stored a ranking.
 EMSCRIPTEN_KEEPALIVE void KyuRecordsChanged() {
   if (App) App->RecordsChanged();
+}
+
+// The page's game pad `index`: Pad:: button bits and the left stick, read at `ms`.
+EMSCRIPTEN_KEEPALIVE void KyuPad(int index, uint32_t buttons, float x, float y, double ms) {
+  if (App)
+    App->Pad(index, PadState{buttons, x, y}, static_cast<uint32_t>(static_cast<int64_t>(ms)));
+}
+
+EMSCRIPTEN_KEEPALIVE void KyuPadsTime(double ms) {
+  if (App) App->PadsTime(static_cast<uint32_t>(static_cast<int64_t>(ms)));
+}
+
+EMSCRIPTEN_KEEPALIVE void KyuPadGone(int index) {
+  if (App) App->PadGone(index);
 }
 
 }  // extern "C"
