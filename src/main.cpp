@@ -31,7 +31,10 @@ int main(int argc, char** argv) {
         "  引数なしでゲームを始めます / without arguments, starts the game\n"
         "  --help     この説明を表示します / shows this help\n"
         "  --version  版を表示します / shows the version\n\n"
-        "  F11, Alt+Enter  全画面とウィンドウを切り替えます / switches full screen and window\n");
+        "  F11, Alt+Enter  全画面とウィンドウを切り替えます / switches full screen and window\n"
+        "  タイトルのキーはクリックでも押せます / the keys drawn on the title take clicks\n"
+        "  コントローラー: 十字キーかスティックで移動、A 休む、Start F1、Back Esc、Y F2\n"
+        "  controller: d-pad or stick to move, A rest, Start F1, Back Esc, Y F2\n");
   const bool known = Is(argv[1], "--help") || Is(argv[1], "--version");
   std::fprintf(stderr, "キュー: 不明な引数です / unknown argument: %s\n%s", argv[known ? 2 : 1],
                Usage);
