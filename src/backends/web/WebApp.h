@@ -13,8 +13,9 @@
 #include "state/Game.h"
 
 // The browser back end: the form on a retained client-area canvas that is put on the page's
-// <canvas>, key-downs from the document as virtual-key codes, the timer's ticks, a dialog for
-// errors, and the ranking file kept in the browser's storage. The host runs the handlers.
+// <canvas>, key-downs from the document and the presses of game pads as virtual-key codes, the
+// timer's ticks, a dialog for errors, and the ranking file kept in the browser's storage. The
+// host runs the handlers.
 class WebApp : public HostBackEnd {
  public:
   struct Options {
