@@ -131,20 +131,19 @@ void WebApp::TimeoutDue() {
   ScheduleTick();
 }
 
-bool WebApp::KeyDown(const char* code, const char* key, bool ctrl, bool alt, bool meta) {
-  const uint16_t vk = VirtualKeyFromCode(code, key);
-  if (stopped_ || vk == 0) return false;
+bool WebApp::ReadyForInput() {
   // While the error dialog is up the keys are its own, as a message box holds the desktop's.
-  if (KyuDialogOpen()) return false;
-  Press(vk);
-  return GameTakesKey(vk, ctrl, alt, meta);
+  if (stopped_ || KyuDialogOpen()) return false;
+  if (!options_.ManualTicks) host_.RunDueTicks();
+  return true;
 }
 
-void WebApp::Press(uint16_t vk) {
-  // The ticks slept through come first, as they would have run before the key.
-  if (!options_.ManualTicks) host_.RunDueTicks();
+bool WebApp::KeyDown(const char* code, const char* key, bool ctrl, bool alt, bool meta) {
+  const uint16_t vk = VirtualKeyFromCode(code, key);
+  if (vk == 0 || !ReadyForInput()) return false;
   if (!stopped_) host_.Key(vk);
   ScheduleTick();
+  return GameTakesKey(vk, ctrl, alt, meta);
 }
 
 void WebApp::Pad(int index, const PadState& state, uint32_t ms) {
@@ -167,12 +166,23 @@ void WebApp::PadGone(int index) {
 
 void WebApp::PressPadKeys(const std::vector<uint16_t>& keys) {
   for (const uint16_t vk : keys) {
-    if (stopped_) return;
-    if (!KyuDialogOpen())
-      Press(vk);
-    else if (vk == VK::F1)
+    if (vk == VK::F1 && KyuDialogOpen()) {
       KyuCloseDialog();  // Start answers the box, as its OK
+      continue;
+    }
+    if (!ReadyForInput()) return;
+    if (!stopped_) host_.Key(vk);
+    ScheduleTick();
   }
+}
+
+void WebApp::Press(const char* code, const char* key) { KeyDown(code, key, false, false, false); }
+
+uint16_t WebApp::Point(int x, int y) {
+  if (!ReadyForInput()) return 0;
+  const uint16_t vk = stopped_ ? 0 : host_.Point(x, y);
+  ScheduleTick();
+  return vk;
 }
 
 void WebApp::RecordsChanged() {

@@ -34,6 +34,12 @@ class WebApp : public HostBackEnd {
   // A key-down with its KeyboardEvent code and key; true when the browser's own action for
   // the key is to be prevented.
   bool KeyDown(const char* code, const char* key, bool ctrl, bool alt, bool meta);
+  // A button of the page's pad, named by the code and key the keyboard's key of its command
+  // sends, so it takes the keyboard's way in.
+  void Press(const char* code, const char* key);
+  // A click or tap on the canvas at client point (x, y): the key it stands for (see
+  // Host::Point), sent as a key-down is; 0 when none was.
+  uint16_t Point(int x, int y);
   // Game pad `index` (the Gamepad API's) as it is at `ms`: Pad:: button bits and the left
   // stick. Its keys take the keyboard's path; with the error dialog up, Start closes it.
   void Pad(int index, const PadState& state, uint32_t ms);
@@ -61,11 +67,12 @@ class WebApp : public HostBackEnd {
   void HandlerDone() override;
 
  private:
-  // A key-down, by whatever way it came: the ticks slept through first, then the key.
-  void Press(uint16_t vk);
   // The pads' keys, each in turn; with the dialog up only Start, which closes it.
   void PressPadKeys(const std::vector<uint16_t>& keys);
   void ScheduleTick();
+  // Before any way in: false when the game takes nothing now (ended, or the dialog holds the
+  // keys), else the ticks slept through are run, as they would have come before it.
+  bool ReadyForInput();
   void TakeStoredRanking();
   // Ends the program: no more ticks or keys, and the page says so.
   void Stop();

@@ -24,6 +24,14 @@ EMSCRIPTEN_KEEPALIVE void KyuExpose() {
   if (App) App->Expose();
 }
 
+// The page's pad: a button, as the code and key of the keyboard's key for its command.
+EMSCRIPTEN_KEEPALIVE void KyuPress(const char* code, const char* key) {
+  if (App) App->Press(code, key);
+}
+
+// A click or tap on the canvas at client point (x, y); the key it stood for, else 0.
+EMSCRIPTEN_KEEPALIVE int KyuPoint(int x, int y) { return App ? App->Point(x, y) : 0; }
+
 // The page's storage event: another page of the site stored a ranking.
 EMSCRIPTEN_KEEPALIVE void KyuRecordsChanged() {
   if (App) App->RecordsChanged();
