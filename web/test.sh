@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Tests the browser version: builds the page, then runs the end-to-end tests in Debian's
-# Chromium (the game, and the page around it: fitting, restarting, offline), the frames of a scripted session against the headless back end, and the ranking two
-# pages share in the storage, a game pad through the Gamepad API (the key table's and the page's files' tests run with the unit
-# tests). Installs what it needs first; stops at the first failure.
+# Chromium (the game, and the page around it: fitting, restarting, offline), the frames of a
+# scripted session against the headless back end, the ranking two pages share in the storage,
+# a game pad through the Gamepad API, and the page under a finger: the pad, taps on the picture
+# (the key table's and the page's files' tests run with the unit tests). Installs what it
+# needs first; stops at the first failure.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=$src/build/web
@@ -28,7 +30,7 @@ step "browser tests (Chromium $(chromium --version 2>/dev/null | awk '{print $2}
 (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 KYU_WEB_SITE="$out/site" KYU_WEB_FRAMES="$out/frames" \
   node --test web/tests/e2e.test.mjs web/tests/page.test.mjs web/tests/pixels.test.mjs \
-  web/tests/storage.test.mjs web/tests/gamepad.test.mjs
+  web/tests/storage.test.mjs web/tests/gamepad.test.mjs web/tests/touch.test.mjs
 
 echo
 echo "Web tests passed."
