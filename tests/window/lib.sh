@@ -311,3 +311,37 @@ HasBlack() {
   histogram=$(convert "$SHOT" -crop "$3x$4+$1+$2" +repage -format %c histogram:info:)
   grep -q '#000000' <<<"$histogram"
 }
+
+# The picture's place in the game's window as "SCALE X Y": the largest whole-number scale the
+# window's size holds, centred, as the game lays it out.
+PicturePlace() {
+  local w h s
+  read -r w h <<<"$(xwininfo -id "$WIN" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')"
+  s=$((w / 576 < h / 416 ? w / 576 : h / 416))
+  ((s >= 1)) || s=1
+  echo "$s $(((w - 576 * s) / 2)) $(((h - 416 * s) / 2))"
+}
+
+# A left click at window pixel (x, y) of the game's window, through the X server's pointer.
+ClickWindow() {
+  timeout 10 xdotool mousemove --window "$WIN" "$1" "$2" click 1 ||
+    Fail "xdotool could not click at ($1, $2) of window $WIN"
+}
+
+# A left click at client point (x, y), wherever the window's scale puts it.
+ClickClient() {
+  local s ox oy
+  read -r s ox oy <<<"$(PicturePlace)"
+  ClickWindow $((ox + $1 * s + s / 2)) $((oy + $2 * s + s / 2))
+}
+
+# A screenshot of the game's window brought back to the picture's 576 x 416 pixels, so the
+# probes above read it at any scale.
+ShotClient() {
+  local s ox oy
+  read -r s ox oy <<<"$(PicturePlace)"
+  Shot
+  ((s == 1 && ox == 0 && oy == 0)) && return 0
+  convert "$SHOT" -crop "$((576 * s))x$((416 * s))+$ox+$oy" +repage -sample '576x416!' "$SHOT" ||
+    Fail "could not bring the screenshot back to 576 x 416"
+}

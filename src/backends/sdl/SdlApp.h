@@ -1,4 +1,5 @@
 #pragma once
+#include <poll.h>
 #include <signal.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "backends/Host.h"
+#include "backends/PadKeys.h"
 #include "backends/sdl/WindowSettings.h"
 #include "platform/Canvas.h"
 
@@ -21,8 +23,10 @@ class FreeTypeGlyphs;
 // The desktop back end: one window showing the retained client-area canvas the form draws on,
 // at the largest whole-number scale the window's size holds, centred on black; the player may
 // resize it or make it full screen (F11, Alt+Enter), and that choice is kept for the next start;
-// the timer's ticks, key-downs as virtual-key codes, repaints of the damaged area, and error boxes:
-// the game's own window, SDL's box only where that cannot open. The host runs the handlers.
+// the timer's ticks, key-downs as virtual-key codes, clicks and taps as the keys at their points,
+// game controllers as the keys PadKeys makes of them, repaints of the damaged area, and error
+// boxes: the game's own window, SDL's box only where that cannot open. The host runs the
+// handlers.
 class SdlApp : public HostBackEnd {
  public:
   // `waitMask` is the signal mask to sleep with: SIGTERM, SIGINT and SIGHUP are blocked elsewhere.
@@ -57,11 +61,16 @@ class SdlApp : public HostBackEnd {
   // The keys of the window itself, which reach no handler: F11 and Alt+Enter, and Alt, held back
   // until it is known not to be part of Alt+Enter. True when `k` goes no further.
   bool WindowKey(const SDL_KeyboardEvent& k);
-  // Sleeps until the display or a signal has something, or for at most `timeoutMs` (-1: no
-  // limit); not at all while SDL holds events not yet taken.
+  // Sleeps until the display, a signal, another thread's event or a game controller has
+  // something, or for at most `timeoutMs` (-1: no limit); not at all while SDL holds events not
+  // yet taken.
   void WaitForEvents(int timeoutMs);
   // The same sleep whatever SDL holds: for a wait whose events stay queued for the loop.
   void Nap(int timeoutMs);
+  // SDL's event watch: an event pushed by another thread wakes the sleep.
+  static int WakeOnOtherThread(void* app, SDL_Event* e);
+  // A left click or tap in the game's window, sent as the key at its client point.
+  void Click(const SDL_Event& e);
   // A goal's save waiting for another copy's lock: shows what the handler has drawn so far,
   // sleeps at most `ms`; false once the program is asked to end, so the save waits no longer.
   bool WaitDuringSave(int ms);
@@ -92,6 +101,23 @@ class SdlApp : public HostBackEnd {
               bool skipShown = false);
   static TRect Whole(const TCanvas& canvas) { return {0, 0, canvas.Width(), canvas.Height()}; }
 
+  // SdlPads.cpp: game controllers, opened as SDL reports them and read as PadKeys reads a pad.
+  // Starts SDL's game controllers, once the first frame is on the screen.
+  void StartPads();
+  // A controller's event (added, removed, button, axis): the keys it gives are appended.
+  void PadEvent(const SDL_Event& e, std::vector<uint16_t>& keys);
+  void SendPadKeys(const SDL_Event& e);
+  // Sends the waiting directions whose chord window has run out.
+  void ExpirePads();
+  // Until the first waiting direction's window runs out: -1 when none waits.
+  int32_t PadsWaitMs() const;
+  // The sleep's own limit for the controllers that cannot wake it, and its descriptors.
+  int PadsPollMs() const;
+  void AddPadFds(std::vector<pollfd>& fds) const;
+  // After a sleep: reads what woke it from the controllers' descriptors.
+  void DrainPadFds(const std::vector<pollfd>& fds);
+  void ClosePads();
+
   // SdlBoxes.cpp.
   enum class BoxEnd { Dismissed, Quit, Failed };
   BoxEnd OwnBox(const std::string& message);
@@ -118,7 +144,8 @@ class SdlApp : public HostBackEnd {
     int Scale = 1;
     int X = 0;  // the picture's top left in the window, negative when clipped
     int Y = 0;
-    bool ClearDue = true;  // the window is to be filled black before the next present
+    bool ClearDue = true;    // the window is to be filled black before the next present
+    bool Presented = false;  // the window has shown a frame
   } place_;
   // The player's choice of scale and full screen, kept for the next start.
   struct Choice {
@@ -142,6 +169,31 @@ class SdlApp : public HostBackEnd {
     int SurfaceW = 0;           // the window surface's size when it was last filled black
     int SurfaceH = 0;
   } present_;
+  // The sleep's wake-up for events other threads push (SDL_PushEvent): an eventfd.
+  struct Wakeup {
+    int Fd = -1;
+    unsigned long MainThread = 0;  // SDL_threadID of the loop's thread
+    // SDL calls its watch before the event joins the queue: a few short naps look again.
+    int LooksLeft = 0;
+    std::vector<pollfd> Fds;  // the sleep's descriptors, kept between sleeps
+  } wake_;
+  // The game controllers: one entry an open controller, each with its own PadKeys.
+  struct OpenPad {
+    int32_t Id = 0;  // SDL_JoystickID
+    PadState State;
+    PadKeys Keys;
+    int Fd = -1;          // the device read beside SDL, to wake the sleep; -1 when none
+    bool Polled = false;  // no device to wait on: looked at every kPadPollMs
+  };
+  struct Pads {
+    bool Started = false;
+    int Watch = -1;       // inotify on /dev/input (or on /dev until it exists)
+    int InputWatch = -1;  // the watch descriptors of /dev/input and of /dev
+    int DevWatch = -1;
+    uint64_t ScanUntil = 0;  // SDL_GetTicks64 until when devices are looked for
+    std::vector<OpenPad> Open;
+    std::vector<uint16_t> Keys;  // the keys of one event, kept between events
+  } pads_;
   bool inBox_ = false;  // a box holds the loop
 };
 

@@ -8,6 +8,7 @@
 // box's place and its modality are the window manager's to grant (Wayland places it where it
 // likes); SDL's box holds the main thread, the game's window unpainted until it is dismissed,
 // and a quit signal then ends the program by the signal's default action.
+// A game controller's Start dismisses the own box as Enter does; its other buttons do nothing.
 #include <SDL.h>
 #include <pthread.h>
 #include <signal.h>
@@ -154,6 +155,14 @@ SdlApp::BoxEnd SdlApp::OwnBox(const std::string& message) {
         (e.type == SDL_KEYDOWN && e.key.windowID == id) ||
         (e.type == SDL_WINDOWEVENT && e.window.windowID == id) ||
         ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.windowID == id);
+    if (e.type >= SDL_CONTROLLERAXISMOTION && e.type <= SDL_CONTROLLERDEVICEREMOVED) {
+      // A pad's keys do nothing here; its Start closes the box, as Enter does.
+      std::vector<uint16_t> dropped;
+      PadEvent(e, dropped);
+      if (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+        open = false;
+      continue;
+    }
     if (!mine) {
       if (QuitDuringBox(e)) {
         end = BoxEnd::Quit;

@@ -1,17 +1,23 @@
 // The event loop of the desktop back end: SdlApp::Run from the window's opening to the game's
-// end, the events handed to the form (keys as virtual-key codes, exposes as repaints, closing),
-// the keys of the window itself (F11, Alt+Enter), the sleeps between ticks and events, the
-// quit signals, the wait of a save for another copy's lock, and RunDesktop around it all.
+// end, the events handed to the form (keys as virtual-key codes, clicks as the keys at their
+// points, game controllers through PadKeys, exposes as repaints, closing), the keys of the
+// window itself (F11, Alt+Enter), the sleeps between ticks and events, the quit signals, the
+// wait of a save for another copy's lock, and RunDesktop around it all.
 // On X11 the loop sleeps on the X connection itself, and only that sleep lets the quit signals
-// through. Wayland and SDL's other video drivers give no connection to wait on: the sleep then
-// wakes every 50 ms to look at SDL's events, a key waiting up to that long. Ticks missed while
-// a handler runs are dropped; a save's wait only looks whether the program is to end.
+// through; beside it wait an eventfd that other threads' SDL_PushEvent writes to, and the
+// controllers' devices (SdlPads.cpp). Wayland and SDL's other video drivers give no connection
+// to wait on: the sleep then wakes every 50 ms to look at SDL's events, a key waiting up to that
+// long. Ticks missed while a handler runs are dropped; a save's wait only looks whether the
+// program is to end.
 #include <SDL.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +45,24 @@ constexpr const char* kNoScreenHint =
 
 // How often the window's real size is looked at for a while after a switch of full screen.
 constexpr int kSizeCheckMs = 50;
+// How many naps of 1 ms look for another thread's event that has woken the sleep but is not yet
+// in SDL's queue.
+constexpr int kPushLooks = 20;
+
+// The shorter of two sleeps, -1 being none.
+int ShorterWait(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
+}
+
+// Reads a non-blocking descriptor until it has nothing more; true when it had something.
+bool Drain(int fd) {
+  bool any = false;
+  char buffer[512];
+  while (read(fd, buffer, sizeof buffer) > 0) any = true;
+  return any;
+}
 
 // The caption and the message box need a UTF-8 locale to keep Japanese text. SDL's message
 // box reads the locale from the environment again, so the fallback goes there too.
@@ -87,12 +111,29 @@ void Sleep(pollfd* fds, int count, int timeoutMs, const sigset_t& mask) {
 }  // namespace
 
 SdlApp::~SdlApp() {
+  ClosePads();
+  if (wake_.Fd >= 0) {
+    SDL_DelEventWatch(WakeOnOtherThread, this);
+    close(wake_.Fd);
+  }
   if (window_) SDL_DestroyWindow(window_);
+}
+
+int SdlApp::WakeOnOtherThread(void* app, SDL_Event*) {
+  const auto* self = static_cast<const SdlApp*>(app);
+  if (SDL_ThreadID() == self->wake_.MainThread) return 0;
+  const uint64_t one = 1;
+  // A counter already at its limit is readable all the same: no wake-up is lost.
+  [[maybe_unused]] const ssize_t written = write(self->wake_.Fd, &one, sizeof one);
+  return 0;
 }
 
 int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
                 const char* launcherError) {
   ReadChoice();
+  wake_.MainThread = SDL_ThreadID();
+  wake_.Fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake_.Fd >= 0) SDL_AddEventWatch(WakeOnOtherThread, this);
   present_.Row.assign(static_cast<size_t>(kClientWidth) * place_.Scale, 0);
   FaceBeingFound face(std::move(glyphsFound));
   face_ = &face;
@@ -129,6 +170,8 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   while (!loop_.Quit) {
     host.RunDueTicks();
     if (loop_.Quit) break;
+    ExpirePads();
+    if (loop_.Quit) break;
     SDL_Event e;
     if (SDL_PollEvent(&e)) {
       HandleEvent(e);
@@ -138,9 +181,16 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
     // while after a switch of full screen the window's real size is looked at too.
     const uint64_t now = SDL_GetTicks64();
     if (now < x11_.SizeCheckUntilMs && FollowRealSize()) continue;
+    // The controllers' scan of devices loads SDL's mapping table: after the first frame.
+    if (!pads_.Started && place_.Presented) {
+      StartPads();
+      continue;
+    }
     int timeout = host.TicksWaitMs();
-    if (now < x11_.SizeCheckUntilMs && (timeout < 0 || timeout > kSizeCheckMs))
-      timeout = kSizeCheckMs;
+    if (now < x11_.SizeCheckUntilMs) timeout = ShorterWait(timeout, kSizeCheckMs);
+    // A d-pad press or a push of the stick waits PadKeys::kChordMs (60 ms) for its second
+    // direction; the sleep ends when that window does.
+    timeout = ShorterWait(timeout, PadsWaitMs());
     if (timeout != 0) WaitForEvents(timeout);
   }
   KeepChoice();
@@ -182,19 +232,32 @@ bool SdlApp::WindowKey(const SDL_KeyboardEvent& k) {
 void SdlApp::WaitForEvents(int timeoutMs) {
   // SDL_PollEvent answers "none" once it reaches the mark its last pump left in the queue,
   // though events queued since (a signal's quit, one the program pushed) wait behind it.
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    wake_.LooksLeft = 0;
+    return;
+  }
+  // Another thread's event woke the last sleep before it was queued: it comes in a moment.
+  if (wake_.LooksLeft > 0) {
+    --wake_.LooksLeft;
+    timeoutMs = ShorterWait(timeoutMs, 1);
+  }
   Nap(timeoutMs);
 }
 
 void SdlApp::Nap(int timeoutMs) {
-  pollfd display = {x11_.Fd, POLLIN, 0};
-  if (x11_.Fd >= 0) {
-    Sleep(&display, 1, timeoutMs, waitMask_);
-    return;
-  }
+  std::vector<pollfd>& fds = wake_.Fds;
+  fds.clear();
+  if (x11_.Fd >= 0) fds.push_back({x11_.Fd, POLLIN, 0});
+  if (wake_.Fd >= 0) fds.push_back({wake_.Fd, POLLIN, 0});
+  AddPadFds(fds);
+  timeoutMs = ShorterWait(timeoutMs, PadsPollMs());
   // No connection to wait on (not X11): the signals still wake the sleep, and SDL's events are
   // looked at every 50 ms.
-  Sleep(nullptr, 0, timeoutMs < 0 || timeoutMs > 50 ? 50 : timeoutMs, waitMask_);
+  if (x11_.Fd < 0) timeoutMs = ShorterWait(timeoutMs, 50);
+  for (pollfd& f : fds) f.revents = 0;
+  Sleep(fds.data(), static_cast<int>(fds.size()), timeoutMs, waitMask_);
+  if (wake_.Fd >= 0 && Drain(wake_.Fd)) wake_.LooksLeft = kPushLooks;
+  DrainPadFds(fds);
 }
 
 void SdlApp::HandlerDone() {
@@ -233,6 +296,12 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       if (key != 0) host_->Key(key);
       break;
     }
+    case SDL_MOUSEBUTTONDOWN: Click(e); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: SendPadKeys(e); break;
     case SDL_SYSWMEVENT: NoteDamage(e); break;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
@@ -248,6 +317,16 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       break;
     default: break;
   }
+}
+
+void SdlApp::Click(const SDL_Event& e) {
+  if (e.button.button != SDL_BUTTON_LEFT || e.button.windowID != SDL_GetWindowID(window_)) return;
+  // Window pixels to the canvas's, the black bars around the picture outside it.
+  const int dx = e.button.x - place_.X, dy = e.button.y - place_.Y;
+  if (dx < 0 || dy < 0) return;
+  const int x = dx / place_.Scale, y = dy / place_.Scale;
+  if (x >= kClientWidth || y >= kClientHeight) return;
+  host_->Point(x, y);
 }
 
 void SdlApp::Repaint() {

@@ -14,6 +14,7 @@
 
 void SdlApp::Present(const std::vector<TRect>& areas, PresentKind kind) {
   BlitTo(window_, *canvas_, areas, kind == PresentKind::Change);
+  place_.Presented = true;
 }
 
 // The one place that puts pixels on the screen: only the window pixels of `areas` are widened,
