@@ -345,3 +345,30 @@ ShotClient() {
   convert "$SHOT" -crop "$((576 * s))x$((416 * s))+$ox+$oy" +repage -sample '576x416!' "$SHOT" ||
     Fail "could not bring the screenshot back to 576 x 416"
 }
+
+# Starts the pad program ($KYU_PAD) on `stage` in the game's directory, its script read from a
+# pipe that Pad writes to; waits until its virtual pad is attached.
+StartPad() {
+  [ -x "${KYU_PAD:-}" ] || Fail "KYU_PAD does not name the pad program"
+  rm -f "$WORK/pad.in"
+  mkfifo "$WORK/pad.in"
+  (cd "$GAME_DIR" && exec env KYU_PAD_STAGE="$1" setsid "$KYU_PAD" <"$WORK/pad.in") \
+    >"$WORK/kyu.out" 2>&1 &
+  KYU_PID=$!
+  KYU_SID=$KYU_PID
+  exec 3>"$WORK/pad.in"
+  PAD_N=0
+  WaitUntil 20 "the virtual pad" grep -q '^#0 attach: ok$' "$WORK/kyu.out"
+}
+
+PadAnswer() { sed -n "s/^#$PAD_N [^:]*: //p" "$WORK/kyu.out"; }
+PadAnswered() { [ -n "$(PadAnswer)" ]; }
+
+# Sends one line of script to the pad program and checks its answer.
+Pad() {
+  local want=${2:-ok}
+  PAD_N=$((PAD_N + 1))
+  echo "$1" >&3
+  WaitUntil 60 "the pad's answer to: $1" PadAnswered
+  [ "$(PadAnswer)" = "$want" ] || Fail "pad: '$1' answered '$(PadAnswer)', not '$want'"
+}
