@@ -10,6 +10,8 @@
 //   climb                                Start on the title, then the seeded run's steps on the
 //                                        pad until the goal: "goal after N steps, level L"
 //   quit                                 ends the program as closing its window does
+// Commands joined by ";" on one line follow each other at once (within the chord's 60 ms),
+// answered "ok" or by the first that is not.
 // The driver sets the pad and pushes an event to wake the loop, as any thread would. The stage
 // (KYU_PAD_STAGE): "title", the game as it starts with its generator seeded for climb (whose
 // steps the climbing player chose on the headless game beforehand); "open", a timed run on an
@@ -153,7 +155,9 @@ class Driver {
     if (!Attach()) return;
     std::string line;
     for (int n = 1; std::getline(std::cin, line); ++n) {
-      const std::string answer = Do(line);
+      std::string answer = "ok";
+      std::istringstream parts(line);
+      for (std::string part; answer == "ok" && std::getline(parts, part, ';');) answer = Do(part);
       std::printf("#%d %s: %s\n", n, line.c_str(), answer.c_str());
       std::fflush(stdout);
     }

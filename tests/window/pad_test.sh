@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A game controller in the real window (SDL's virtual one, a standard pad, driven by the pad
-# program's thread): the stick swept through every direction without coming back takes one
-# turn, two d-pad presses together one diagonal turn, a press alone its side on release, a
-# straight push of the stick its side after the chord's wait; Start closes the game's own box
+# program's thread), with no window manager: the stick swept through every direction without
+# coming back takes one turn, two d-pad presses together one diagonal turn, a press alone its side on release, a
+# straight push of the stick its side after the chord's wait; nothing while another program's
+# window has the focus; Start closes the game's own box
 # while the pad's other buttons leave it up; and a seeded run climbed to its goal on the pad
 # alone enters the ranking file.
 # shellcheck source=tests/window/lib.sh
@@ -11,19 +12,16 @@ source "$(dirname "$0")/lib.sh"
 StartDisplay
 SeedFiles
 
-# A run on an open strip with no enemy to come: each turn moves the player one cell.
+# A run on an open strip with no enemy to come: each turn moves the player one cell. No window
+# manager and no focus given: the pad plays all the same, as on a television's bare screen.
 StartPad open
 FindGameWindow
-# A pad plays the window in front, as SDL gives its presses only to a focused window.
-timeout 10 xdotool windowfocus --sync "$WIN" || Fail "could not focus the game's window"
 Pad turns "turns 0"
-for xy in "1 0" "0.7 0.7" "0 1" "-0.7 0.7" "-1 0" "-0.7 -0.7" "0 -1" "0.7 -0.7" "1 0" "0 0"; do
-  Pad "stick $xy"
-done
+# One line: the sweep's first two places come within the chord's wait, a corner at once.
+Pad "stick 1 0; stick 0.7 0.7; stick 0 1; stick -0.7 0.7; stick -1 0; stick -0.7 -0.7; stick 0 -1; stick 0.7 -0.7; stick 1 0; stick 0 0"
 Pad "wait 300"
 Pad turns "turns 1 moved 1 1"
-Pad "press up"
-Pad "press right"
+Pad "press up; wait 20; press right"
 Pad "release up right"
 Pad "wait 300"
 Pad turns "turns 2 moved 2 0"
@@ -36,6 +34,20 @@ Pad turns "turns 4 moved 1 -1"
 Pad "stick 0 0"
 Pad "wait 300"
 Pad turns "turns 4 moved 1 -1"
+# Another program's window in front: the pad is not its; the game's again once it has the focus.
+xmessage -geometry +0+0 "another program" &
+OTHER_PID=$!
+other=$(timeout 10 xdotool search --sync --class Xmessage | head -n 1) || true
+[ -n "$other" ] || Fail "the other window did not show"
+timeout 10 xdotool windowfocus --sync "$other" || Fail "could not focus the other window"
+Pad "tap left"
+Pad "wait 300"
+Pad turns "turns 4 moved 1 -1"
+timeout 10 xdotool windowfocus --sync "$WIN" || Fail "could not focus the game's window"
+Pad "tap left"
+Pad "wait 300"
+Pad turns "turns 5 moved 0 -1"
+kill "$OTHER_PID"
 Pad quit
 WaitGameEnd 10
 [ "$KYU_STATUS" = 0 ] || Fail "the pad program ended with status $KYU_STATUS"

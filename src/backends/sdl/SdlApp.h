@@ -91,6 +91,9 @@ class SdlApp : public HostBackEnd {
   // Tells SDL the window's size on the X server where SDL holds another; true when it did.
   bool FollowRealSize();
   void LearnDisplay(SDL_Window* window);
+  // The game plays in front: its window has the keyboard's focus, or (on X11) no other window
+  // has it. A controller plays only then, as a keyboard would.
+  bool NoOtherWindowInFront() const;
   // Adds an X11 expose's area to the damage.
   void NoteDamage(const SDL_Event& e);
 

@@ -14,9 +14,11 @@
 //   or whose device cannot be opened here, is looked at every kPadPollMs while it is connected;
 //   a virtual one (SDL_JoystickAttachVirtual) changes only by the program's own calls, which
 //   wake the loop by pushing an event (SdlLoop.cpp), so it needs no looking at.
-// Limits: an unfocused window gets no pad presses (SDL's default: a pad plays the game in
-// front); a pad whose device reports all the time (some wireless pads over hidraw) wakes the
-// loop as often.
+// A pad plays the game while no other program's window is in front: SDL hears pads in the
+// background too, as a window never given the focus (no window manager: a television, a
+// handheld) would otherwise hear none, and the keys are dropped while another window has the
+// focus. Limits: a pad whose device reports all the time (some wireless pads over hidraw) wakes
+// the loop as often.
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -58,6 +60,7 @@ float StickValue(int16_t v) { return std::max(-1.0f, static_cast<float>(v) / 327
 
 void SdlApp::StartPads() {
   pads_.Started = true;
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
   pads_.Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (pads_.Watch < 0) return;
@@ -134,6 +137,7 @@ void SdlApp::PadEvent(const SDL_Event& e, std::vector<uint16_t>& keys) {
 void SdlApp::SendPadKeys(const SDL_Event& e) {
   pads_.Keys.clear();
   PadEvent(e, pads_.Keys);
+  if (!pads_.Keys.empty() && !NoOtherWindowInFront()) return;
   for (const uint16_t key : pads_.Keys) {
     if (loop_.Quit) break;
     host_->Key(key);
@@ -145,6 +149,7 @@ void SdlApp::ExpirePads() {
   const uint32_t now = SDL_GetTicks();
   pads_.Keys.clear();
   for (OpenPad& p : pads_.Open) p.Keys.Expire(now, pads_.Keys);
+  if (!pads_.Keys.empty() && !NoOtherWindowInFront()) return;
   for (const uint16_t key : pads_.Keys) {
     if (loop_.Quit) break;
     host_->Key(key);

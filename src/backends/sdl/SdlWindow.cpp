@@ -165,6 +165,19 @@ void SdlApp::LearnDisplay(SDL_Window* window) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+bool SdlApp::NoOtherWindowInFront() const {
+  if (SDL_GetKeyboardFocus() == window_) return true;
+  if (!x11_.Display) return false;
+  // Without a window manager the focus stays with the root or the pointer, and the keys of the
+  // game come with no window; only another program's window taking the focus puts it behind.
+  Display* const display = static_cast<Display*>(x11_.Display);
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == None || focus == PointerRoot || focus == DefaultRootWindow(display) ||
+         focus == x11_.Window;
+}
+
 void SdlApp::NoteDamage(const SDL_Event& e) {
   const SDL_SysWMmsg* msg = e.syswm.msg;
   if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
