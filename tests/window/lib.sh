@@ -38,7 +38,7 @@ Fail() {
 # fails here by name, not later as a wait that timed out.
 for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils xdpyinfo:x11-utils xlsfonts:x11-utils \
   import:imagemagick convert:imagemagick compare:imagemagick identify:imagemagick \
-  xset:x11-xserver-utils setsid:util-linux flock:util-linux ps:procps timeout:coreutils; do
+  xmessage:x11-utils xset:x11-xserver-utils setsid:util-linux flock:util-linux ps:procps timeout:coreutils; do
   command -v "${tool%%:*}" >/dev/null ||
     Fail "${tool%%:*} is not installed (Debian's ${tool#*:}; bash scripts/deps.sh test)"
 done
