@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A recorded run: what held at its F1 and every handler it went through, each at the time the
+// game's clock showed it, from F1 to the handler that ended it. The rules are deterministic in
+// these, so the run plays again the same, frame for frame, on any copy of the same rules.
+//
+// The text form (ToText) is a header of named lines, then the events:
+//
+//   kyu-replay 1
+//   rules 1
+//   game 0.1.0
+//   level 5
+//   seed 0123456789abcdef        the generator's whole state before F1, hex
+//   strip 89abcdef01234567       StripHash of the strip F1 made, hex
+//   result goal 4523 3           goal TIME_CS PLACE | exhausted | given-up
+//   turns 312                    key presses that took a turn
+//   final fedcba9876543210       FinalHash after the last event, hex
+//   events
+//   0S183u212u97l1002t5t...
+//
+// Each event is the milliseconds since the one before (decimal) and a letter: t ticks (a count
+// after it when the timer ran more than one at that time), a key by its letter (h u p l c r e
+// d n: Home Up PgUp Left Clear Right End Down PgDn, the cursor block every pad and tap sends; S
+// F1; X Esc) or k and its virtual key in hex followed by ".". Lines of events may break between
+// events; no spaces. The link form (ToLink) is the same replay in a compact binary (varints),
+// base64url without padding.
+struct ReplayEvent {
+  enum class Kind : uint8_t { Key, Ticks };
+  Kind What = Kind::Key;
+  uint16_t Key = 0;    // the virtual key, for Key
+  uint16_t Count = 1;  // how many ticks ran at that time, for Ticks
+  int32_t Ms = 0;      // since F1 (F1 itself is at 0)
+};
+
+enum class ReplayResult : uint8_t { Goal, Exhausted, GivenUp };
+
+struct Replay {
+  static constexpr int32_t kFormatVersion = 1;
+  // Raised whenever a change of the rules alters what a recorded run does.
+  static constexpr int32_t kRulesVersion = 1;
+  // A file or link beyond this is refused unread.
+  static constexpr size_t kMaxBytes = 1 << 20;
+
+  int32_t Format = kFormatVersion;
+  int32_t Rules = kRulesVersion;
+  std::string GameVersion;
+  int32_t Level = 0;
+  uint64_t Seed = 0;
+  uint64_t Strip = 0;
+  ReplayResult Result = ReplayResult::GivenUp;
+  int32_t TimeCs = 0;  // goal only
+  int32_t Place = 0;   // goal only: 1..20, 0 for none
+  int32_t Turns = 0;
+  uint64_t Final = 0;
+  std::vector<ReplayEvent> Events;  // the first is F1 at 0
+};
+
+// A replay read back, or why it could not be: a sentence in Japanese for the player.
+struct ReplayRead {
+  bool Ok = false;
+  std::string Reason;
+  Replay Run;
+};
+
+std::string ToText(const Replay& r);
+ReplayRead FromText(std::string_view text);
+std::string ToLink(const Replay& r);
+ReplayRead FromLink(std::string_view link);
