@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/VirtualKeys.h"
 #include "presentation/Graphics.h"
 #include "presentation/Techniques.h"
-#include "platform/VirtualKeys.h"
 
 namespace {
 
@@ -38,10 +38,8 @@ struct DrawnKey {
   uint16_t Key;
 };
 constexpr DrawnKey kDrawnKeys[] = {
-    {{266, 361, 293, 384}, VK::Left},
-    {{296, 361, 323, 384}, VK::Right},
-    {{400, 359, 522, 386}, VK::F1},
-    {{400, 388, 512, 413}, VK::F2},
+    {{266, 361, 293, 384}, VK::Left},  {{296, 361, 323, 384}, VK::Right},
+    {{400, 359, 522, 386}, VK::F1},    {{400, 388, 512, 413}, VK::F2},
     {{20, 388, 264, 413}, VK::Escape},
 };
 
