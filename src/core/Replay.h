@@ -22,18 +22,33 @@
 //   events
 //   0S183u212u97l1002t5t...
 //
-// Each event is the milliseconds since the one before (decimal) and a letter: t ticks (a count
-// after it when the timer ran more than one at that time), a key by its letter (h u p l c r e
-// d n: Home Up PgUp Left Clear Right End Down PgDn, the cursor block every pad and tap sends; S
-// F1; X Esc) or k and its virtual key in hex followed by ".". Lines of events may break between
-// events; no spaces. The link form (ToLink) is the same replay in a compact binary (varints),
-// base64url without padding.
+// Each event is the milliseconds since the one before (decimal) and a letter: t ticks (then the
+// count in decimal and "." when the timer ran more than one at that time: 1002t3.), a key by its
+// letter (h u p l c r e d n: Home Up PgUp Left Clear Right End Down PgDn, the cursor block every
+// pad and tap sends; S F1; X Esc) or k and its virtual key in hex followed by ".". Lines of
+// events may break between events (blank lines too); no spaces. The first line comes first, the
+// other header lines in any order, each once; a name not listed is refused (a new field is a new
+// format version). Line ends may be CR LF.
+//
+// The link form (ToLink) is the same replay in a compact binary, base64url without padding: a
+// byte 0xA0 + format version, then varints (LEB128) rules, level, the three hashes (seed, strip,
+// final) as 8 bytes each little-endian, result (0 goal, 1 exhausted, 2 given up), time, place,
+// turns, the game version as a length byte and its bytes, the number of events, and each event
+// as one varint of ms since the one before times 16 plus a code (0 a tick, 1 ticks and a varint
+// count, 2..12 the lettered keys in the order above, 13 a key and a varint virtual key).
+//
+// A replay is valid, and reads back equal from both forms, when: the game version is 1 to 32
+// printable ASCII characters without spaces, level 1..10, place 0..20 and a time of 0 or more for
+// a goal (both 0 otherwise), turns 0 up to the keys after F1, 1 to kMaxEvents events, the first
+// F1 at 0, times never going back, a key's Count 1 and a tick's Key 0.
 struct ReplayEvent {
   enum class Kind : uint8_t { Key, Ticks };
   Kind What = Kind::Key;
   uint16_t Key = 0;    // the virtual key, for Key
   uint16_t Count = 1;  // how many ticks ran at that time, for Ticks
   int32_t Ms = 0;      // since F1 (F1 itself is at 0)
+
+  bool operator==(const ReplayEvent&) const = default;
 };
 
 enum class ReplayResult : uint8_t { Goal, Exhausted, GivenUp };
@@ -44,6 +59,8 @@ struct Replay {
   static constexpr int32_t kRulesVersion = 1;
   // A file or link beyond this is refused unread.
   static constexpr size_t kMaxBytes = 1 << 20;
+  // Hours of play; at most this many events keep both forms within kMaxBytes.
+  static constexpr size_t kMaxEvents = 50000;
 
   int32_t Format = kFormatVersion;
   int32_t Rules = kRulesVersion;
@@ -57,6 +74,8 @@ struct Replay {
   int32_t Turns = 0;
   uint64_t Final = 0;
   std::vector<ReplayEvent> Events;  // the first is F1 at 0
+
+  bool operator==(const Replay&) const = default;
 };
 
 // A replay read back, or why it could not be: a sentence in Japanese for the player.
