@@ -419,9 +419,9 @@ std::string ReadLinkEvents(LinkReader& in, Replay& r) {
   if (in.Broken || count > Replay::kMaxEvents) return kTooMany;
   // Each event takes a byte at least, so the bytes left bound what is reserved.
   if (count > in.B.size() - in.At) return kCutLink;
-  r.Events.reserve(count);
+  r.Events.reserve(static_cast<size_t>(count));
   int64_t ms = 0;
-  for (uint64_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const uint64_t v = in.Varint();
     if (in.Cut) return kCutLink;
     const uint64_t code = v & 15;
