@@ -72,13 +72,41 @@ struct LetterKey {
   char Letter;
   uint16_t Key;
 };
-// Their order is also the link's codes 2..12.
+// The first kLinkLetters in this order are also the link's codes 2..12; the others, the
+// letter block by its places and the keypad with Num Lock on, are letters of the text alone.
 constexpr LetterKey kLetters[] = {
-    {'h', VK::Home},  {'u', VK::Up},    {'p', VK::Prior},  {'l', VK::Left},
-    {'c', VK::Clear}, {'r', VK::Right}, {'e', VK::End},    {'d', VK::Down},
-    {'n', VK::Next},  {'S', VK::F1},    {'X', VK::Escape},
+    {'h', VK::Home},
+    {'u', VK::Up},
+    {'p', VK::Prior},
+    {'l', VK::Left},
+    {'c', VK::Clear},
+    {'r', VK::Right},
+    {'e', VK::End},
+    {'d', VK::Down},
+    {'n', VK::Next},
+    {'S', VK::F1},
+    {'X', VK::Escape},
+    {'H', 'O'},
+    {'U', 'P'},
+    {'P', VK::Oem3},
+    {'L', 'L'},
+    {'C', VK::OemPlus},
+    {'R', VK::Oem1},
+    {'E', VK::OemPeriod},
+    {'D', VK::Oem2},
+    {'N', VK::Oem102},
+    {'q', VK::Numpad0 + 7},
+    {'w', VK::Numpad0 + 8},
+    {'y', VK::Numpad0 + 9},
+    {'a', VK::Numpad0 + 4},
+    {'s', VK::Numpad0 + 5},
+    {'f', VK::Numpad0 + 6},
+    {'z', VK::Numpad0 + 1},
+    {'x', VK::Numpad0 + 2},
+    {'v', VK::Numpad0 + 3},
 };
 constexpr int kLetterCount = static_cast<int>(sizeof kLetters / sizeof kLetters[0]);
+constexpr int kLinkLetters = 11;
 constexpr uint64_t kCodeTick = 0, kCodeTicks = 1, kCodeLetter = 2, kCodeKey = 13;
 
 int LetterIndex(uint16_t key) {
@@ -437,7 +465,7 @@ std::string ReadLinkEvents(LinkReader& in, Replay& r) {
         if (in.Broken || n < 1 || n > 0xFFFF) return BadEvent(i + 1);
         e.Count = static_cast<uint16_t>(n);
       }
-    } else if (code < kCodeLetter + kLetterCount) {
+    } else if (code < kCodeLetter + kLinkLetters) {
       e.Key = kLetters[code - kCodeLetter].Key;
     } else if (code == kCodeKey) {
       const uint64_t key = in.Varint();
@@ -555,7 +583,7 @@ std::string ToLink(const Replay& r) {
     if (e.What == ReplayEvent::Kind::Ticks) {
       PutVarint(b, delta | (e.Count == 1 ? kCodeTick : kCodeTicks));
       if (e.Count != 1) PutVarint(b, e.Count);
-    } else if (const int i = LetterIndex(e.Key); i >= 0) {
+    } else if (const int i = LetterIndex(e.Key); i >= 0 && i < kLinkLetters) {
       PutVarint(b, delta | (kCodeLetter + static_cast<uint64_t>(i)));
     } else {
       PutVarint(b, delta | kCodeKey);

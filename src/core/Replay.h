@@ -25,7 +25,9 @@
 // Each event is the milliseconds since the one before (decimal) and a letter: t ticks (then the
 // count in decimal and "." when the timer ran more than one at that time: 1002t3.), a key by its
 // letter (h u p l c r e d n: Home Up PgUp Left Clear Right End Down PgDn, the cursor block every
-// pad and tap sends; S F1; X Esc) or k and its virtual key in hex followed by ".". Lines of
+// pad and tap sends; H U P L C R E D N the letter block's keys at the same places; q w y a s f z
+// x v the keypad's 7 8 9 4 5 6 1 2 3 with Num Lock on; S F1; X Esc) or k and its virtual key in
+// hex followed by ".". Lines of
 // events may break between events (blank lines too); no spaces. The first line comes first, the
 // other header lines in any order, each once; a name not listed is refused (a new field is a new
 // format version). Line ends may be CR LF.
@@ -35,7 +37,8 @@
 // final) as 8 bytes each little-endian, result (0 goal, 1 exhausted, 2 given up), time, place,
 // turns, the game version as a length byte and its bytes, the number of events, and each event
 // as one varint of ms since the one before times 16 plus a code (0 a tick, 1 ticks and a varint
-// count, 2..12 the lettered keys in the order above, 13 a key and a varint virtual key).
+// count, 2..12 the cursor block, F1 and Esc in the order above, 13 a key and a varint virtual
+// key).
 //
 // A replay is valid, and reads back equal from both forms, when: the game version is 1 to 32
 // printable ASCII characters without spaces, level 1..10, place 0..20 and a time of 0 or more for

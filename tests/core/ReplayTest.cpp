@@ -43,7 +43,7 @@ Replay RunOf(ReplayResult result, std::vector<ReplayEvent> events) {
 Replay Small() {
   Replay r = RunOf(ReplayResult::GivenUp,
                    {Key(0, VK::F1), Ticks(33), Ticks(330, 9), Key(513, VK::Up), Key(725, VK::Up),
-                    Ticks(1000), Key(1001, 'O'), Key(1500, VK::Escape)});
+                    Ticks(1000), Key(1001, 'Z'), Key(1500, VK::Escape)});
   r.Turns = 3;
   return r;
 }
@@ -59,7 +59,7 @@ constexpr const char* kSmallText =
     "turns 3\n"
     "final fedcba9876543210\n"
     "events\n"
-    "0S33t297t9.183u212u275t1k4f.499X\n";
+    "0S33t297t9.183u212u275t1k5a.499X\n";
 
 std::string Base64Url(const std::string& b) {
   static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -90,7 +90,7 @@ std::string SmallLinkBytes(int mark, int rules, int level, int result, int turns
   return Bytes({mark, rules, level}) + std::string(kHashes, 24) + Bytes({result, 0, 0, turns, 5}) +
          "0.1.0" +
          Bytes({8, 0x0B, 0x90, 0x04, 0x91, 0x25, 0x09, 0xF3, 0x16, 0xC3, 0x1A, 0xB0, 0x22, 0x1D,
-                0x4F, 0xBC, 0x3E});
+                0x5A, 0xBC, 0x3E});
 }
 
 // About 80 s: the countdown, 300 steps 100..400 ms apart, a tick each second, a few bursts.
@@ -195,7 +195,7 @@ TEST(Replay, ATypicalRunFitsTwoKilobytesAsText) {
                 r.Events.back().Ms / 1000.0, r.Events.size(), p.name, ToText(r).size(),
                 ToLink(r).size());
   }
-  EXPECT_LE(ToText(TypicalRun(players[0].keys)).size(), 2048u);
+  for (const Player& p : players) EXPECT_LE(ToText(TypicalRun(p.keys)).size(), 2048u) << p.name;
 }
 
 TEST(Replay, TextReadsWhatEditorsAndMailDoToIt) {
@@ -205,10 +205,10 @@ TEST(Replay, TextReadsWhatEditorsAndMailDoToIt) {
   const std::string reordered =
       "kyu-replay 1\nfinal fedcba9876543210\nturns 3\nresult given-up\nstrip 89abcdef01234567\n"
       "seed 0123456789abcdef\nlevel 5\ngame 0.1.0\nrules 1\nevents\n"
-      "0S33t\n\n297t9.183u\n212u275t1k4f.499X";
+      "0S33t\n\n297t9.183u\n212u275t1k5a.499X";
   // Keys written by their hex and a tick's count of 1 written out.
   const std::string spelt = small.substr(0, small.find("events\n")) +
-                            "events\n0k70.33t1.297t9.183k26.212u275t1k4F.499X\n";
+                            "events\n0k70.33t1.297t9.183k26.212u275t1k5A.499X\n";
   for (const std::string& text : {crlf, reordered, spelt, "\xEF\xBB\xBF" + small}) {
     const ReplayRead read = FromText(text);
     EXPECT_TRUE(read.Ok) << read.Reason << "\n" << text;
@@ -294,7 +294,7 @@ TEST(Replay, BrokenTextsAreRefusedWithTheirReason) {
       {"F1 not first", header + "0u0S", notF1},
       {"F1 not at 0", header + "5S", notF1},
       {"a space between events", header + "0S 183u", second},
-      {"an unknown letter", header + "0S183z", second},
+      {"an unknown letter", header + "0S183g", second},
       {"a delta without a letter", header + "0S183\n5u", second},
       {"no tick", header + "0S5t0.", second},
       {"too many ticks", header + "0S5t65536.", second},
