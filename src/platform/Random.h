@@ -16,6 +16,8 @@ class RandomScript {
 class RandomGenerator {
  public:
   void Seed(uint64_t seed) { state_ = seed; }
+  // The whole state: Seed(State()) later draws again what followed this point.
+  uint64_t State() const { return state_; }
 
   // Seeds from the clock and the process, as the program does once at start-up.
   void Randomize();
