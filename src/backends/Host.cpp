@@ -1,18 +1,24 @@
 #include "backends/Host.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "core/EndOfRun.h"
 #include "core/FrameTick.h"
 #include "platform/Clock.h"
 #include "platform/FileError.h"
+#include "platform/Random.h"
 #include "platform/VirtualKeys.h"
 #include "presentation/TitleScreen.h"
 #include "state/Game.h"
 
 Host::Host(TCanvas& window, RandomGenerator& rng, MsClock& clock, GameFiles& files,
            HostBackEnd& backEnd)
-    : window_(window), clock_(clock), backEnd_(backEnd), form_(window, rng, clock, *this, files) {}
+    : window_(window),
+      clock_(clock),
+      held_(clock),
+      backEnd_(backEnd),
+      form_(window, rng, held_, *this, files) {}
 
 bool Host::Create() {
   try {
@@ -40,14 +46,19 @@ void Host::PresentChanges(bool repair) {
 bool Host::TicksMatter() const { return LookAhead(form_.G).Matter; }
 
 template <class Handler>
-void Host::Run(Handler handler, bool repair) {
+void Host::Run(Handler handler, bool repair, const ReplayEvent* event) {
   const bool ticking = TicksMatter();
   const int32_t at = clock_.NowMs();
+  held_.Hold(at);
+  if (event) RecordBefore(*event, at);
   try {
     handler();
   } catch (const FileError& e) {
     ShowError(e.what());
   }
+  // After the box too: a goal whose save failed has ended its run all the same.
+  if (event) RecordAfter(*event);
+  held_.Release();
   PresentChanges(repair);
   ticks_.HandlerRan();
   if (!ticking && TicksMatter()) ticks_.Resume(at);
@@ -55,7 +66,8 @@ void Host::Run(Handler handler, bool repair) {
 }
 
 void Host::Key(uint16_t key) {
-  Run([&] { form_.FormKeyDown(key); }, false);
+  const ReplayEvent e{ReplayEvent::Kind::Key, key};
+  Run([&] { form_.FormKeyDown(key); }, false, &e);
 }
 
 uint16_t Host::Point(int x, int y) {
@@ -69,7 +81,8 @@ uint16_t Host::Point(int x, int y) {
 }
 
 void Host::Tick() {
-  Run([&] { form_.Timer1Timer(); }, false);
+  const ReplayEvent e{ReplayEvent::Kind::Ticks};
+  Run([&] { form_.Timer1Timer(); }, false, &e);
 }
 
 void Host::RunDueTicks() {
@@ -91,7 +104,7 @@ void Host::Paint(const TRect& area) {
   const bool whole = area.Right <= area.Left || area.Bottom <= area.Top ||
                      (area.Left <= 0 && area.Top <= 0 && area.Right >= w && area.Bottom >= h);
   if (whole) {
-    Run([&] { form_.FormPaint(); }, true);
+    Run([&] { form_.FormPaint(); }, true, nullptr);
     return;
   }
   const std::vector<uint32_t> before(window_.Pixels(), window_.Pixels() + size_t(w) * h);
@@ -104,7 +117,7 @@ void Host::Paint(const TRect& area) {
             if (x < area.Left || x >= area.Right || y < area.Top || y >= area.Bottom)
               p[size_t(y) * w + x] = before[size_t(y) * w + x];
       },
-      true);
+      true, nullptr);
 }
 
 std::string Host::End() {
@@ -120,6 +133,64 @@ bool Host::OnTitle() const { return form_.G.Scene == Scenes::Title; }
 
 bool Host::TakeRanking(const int32_t* times, const int32_t* levels) {
   return TakeStoredRanking(form_.G, times, levels);
+}
+
+void Host::RecordBefore(const ReplayEvent& e, int32_t at) {
+  const Game& g = form_.G;
+  if (!recording_ && recordingOn_ && e.What == ReplayEvent::Kind::Key && e.Key == VK::F1 &&
+      g.Scene == Scenes::Title) {
+    run_ = Replay{};
+    run_.GameVersion = version_;
+    run_.Level = g.Level;
+    run_.Seed = g.Rng->State();
+    origin_ = {at, g.AnimFrame};
+    recording_ = true;
+  }
+  if (!recording_) return;
+  const int32_t ms = MsBetween(at, origin_.Ms);
+  std::vector<ReplayEvent>& events = run_.Events;
+  // Ticks the timer ran at one time are one event.
+  if (e.What == ReplayEvent::Kind::Ticks && !events.empty()) {
+    ReplayEvent& last = events.back();
+    if (last.What == ReplayEvent::Kind::Ticks && last.Ms == ms && last.Count < UINT16_MAX) {
+      ++last.Count;
+      return;
+    }
+  }
+  events.push_back({e.What, e.Key, 1, ms});
+}
+
+void Host::RecordAfter(const ReplayEvent& e) {
+  if (!recording_) return;
+  const Game& g = form_.G;
+  if (run_.Events.size() == 1) run_.Strip = StripHash(g);
+  if (e.What == ReplayEvent::Kind::Key && g.TurnResult != TurnResults::NoTurn) ++run_.Turns;
+  if (g.Scene == Scenes::Run) return;
+  if (g.PlayerY == kGoalRow) {
+    run_.Result = ReplayResult::Goal;
+    run_.TimeCs = g.ElapsedCs;
+    run_.Place = g.LastRank <= kRankCount ? g.LastRank : 0;
+  } else {
+    run_.Result = g.Stamina <= 0 ? ReplayResult::Exhausted : ReplayResult::GivenUp;
+  }
+  run_.Final = FinalHash(g, origin_);
+  done_ = std::move(run_);
+  run_ = Replay{};
+  hasDone_ = true;
+  recording_ = false;
+}
+
+void Host::SetRecording(bool on) {
+  recordingOn_ = on;
+  if (!on) recording_ = false;
+}
+
+bool Host::TakeReplay(Replay& out) {
+  if (!hasDone_) return false;
+  out = std::move(done_);
+  done_ = Replay{};
+  hasDone_ = false;
+  return true;
 }
 
 void Host::Terminate() { backEnd_.Terminate(); }

@@ -1,15 +1,18 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/TickSchedule.h"
 #include "core/Form.h"
+#include "core/Replay.h"
+#include "core/ReplayHashes.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
+#include "platform/Clock.h"
 
 class GameFiles;
-class MsClock;
 class RandomGenerator;
 
 // How every back end runs the game, written once.
@@ -112,21 +115,57 @@ class Host : public AppServices {
   // The whole state, for the test back ends and programs that set a stage.
   Game& State() { return form_.G; }
 
+  // Every run is recorded, unless turned off here: from F1 on the title, the generator's state
+  // before it and each key and tick with its time, to the handler after which the run has
+  // ended. Turning it off drops the run being recorded. A run cut short gives no replay.
+  void SetRecording(bool on);
+  // The game's version, written in each replay.
+  void SetGameVersion(std::string version) { version_ = std::move(version); }
+  // The replay of the last run that ended, once; false when none has since the last call.
+  bool TakeReplay(Replay& out);
+
   // The form's services, handed on to the back end.
   void Terminate() override;
   void ShowError(const std::string& message) override;
 
  private:
+  // The clock the form reads: one reading held through each handler, so that all a handler
+  // does sees one time, the time a recorded run gives that handler; live between handlers.
+  class HeldClock : public MsClock {
+   public:
+    explicit HeldClock(MsClock& live) : live_(live) {}
+    int32_t NowMs() override { return held_ ? at_ : live_.NowMs(); }
+    void Hold(int32_t at) { at_ = at, held_ = true; }
+    void Release() { held_ = false; }
+
+   private:
+    MsClock& live_;
+    int32_t at_ = 0;
+    bool held_ = false;
+  };
+
+  // `event` is the key or tick the handler is, for the recorder; null for a repaint.
   template <class Handler>
-  void Run(Handler handler, bool repair);
+  void Run(Handler handler, bool repair, const ReplayEvent* event);
+  void RecordBefore(const ReplayEvent& e, int32_t at);
+  void RecordAfter(const ReplayEvent& e);
   // Presents the changed areas, or the whole canvas as a repair; nothing when neither.
   void PresentChanges(bool repair);
   bool TicksMatter() const;
 
   TCanvas& window_;
   MsClock& clock_;
+  HeldClock held_;  // before form_, which reads it
   HostBackEnd& backEnd_;
   TForm1 form_;
   TickSchedule ticks_;
   bool shown_ = false;
+
+  bool recordingOn_ = true;
+  bool recording_ = false;  // a run is under way and being recorded into run_
+  RunOrigin origin_;
+  Replay run_;
+  Replay done_;
+  bool hasDone_ = false;
+  std::string version_ = "0";
 };

@@ -150,6 +150,7 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   SteadyClock clock;
   SystemFiles files([this](int ms) { return WaitDuringSave(ms); });
   Host host(canvas, rng, clock, files, *this);
+  host.SetGameVersion(KYU_VERSION);
   host_ = &host;
   // The sheet and the ranking load while the face is still being found. Without the face or
   // the sheet the game has nothing to show, so either failing ends it.
