@@ -123,6 +123,8 @@ class Host : public AppServices {
   void SetGameVersion(std::string version) { version_ = std::move(version); }
   // The replay of the last run that ended, once; false when none has since the last call.
   bool TakeReplay(Replay& out);
+  // Whether a run is being recorded now.
+  bool Recording() const { return recording_; }
 
   // The form's services, handed on to the back end.
   void Terminate() override;

@@ -4,9 +4,11 @@
 
 #include "state/Game.h"
 
-HeadlessGame::HeadlessGame(GlyphSource& glyphs)
+HeadlessGame::HeadlessGame(GlyphSource& glyphs) : HeadlessGame(glyphs, Files) {}
+
+HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles& files)
     : Window(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs),
-      host_(Window, Rng, Clock, Files, *this),
+      host_(Window, Rng, Clock, files, *this),
       G(host_.State()),
       Gfx(host_.Pictures()),
       Screen(static_cast<size_t>(kClientWidth) * kClientHeight, Color::Black) {}

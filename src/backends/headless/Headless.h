@@ -21,6 +21,8 @@ class HeadlessGame : public HostBackEnd {
  public:
   // The texts are drawn with `glyphs`: the machine's face for screens, anything for the rules.
   explicit HeadlessGame(GlyphSource& glyphs);
+  // The same with `files` in place of those of the current directory.
+  HeadlessGame(GlyphSource& glyphs, GameFiles& files);
   ~HeadlessGame() override;
 
   // Runs FormCreate in the current directory and shows the screen; false when FormCreate
@@ -34,6 +36,10 @@ class HeadlessGame : public HostBackEnd {
   // `count` ticks, each at once, whatever the clock says.
   void Tick(int count = 1);
   void Paint();
+  // The host's recorder: on from the start; the replay of the last run that ended, once.
+  void SetRecording(bool on) { host_.SetRecording(on); }
+  bool TakeReplay(Replay& out) { return host_.TakeReplay(out); }
+  bool Recording() const { return host_.Recording(); }
 
   TColor Pixel(int x, int y) const { return Window.Pixel(x, y); }
 

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CatalogueRuns.h"
+#include "backends/headless/Headless.h"
+#include "backends/headless/Playback.h"
+#include "core/Replay.h"
+#include "platform/FileError.h"
+#include "platform/VirtualKeys.h"
+#include "records/SystemFiles.h"
+#include "state/Game.h"
+#include "support/TestSupport.h"
+
+// Runs recorded live by the host and played back from their replays alone: the same frames
+// after every event, and a check that names what went otherwise.
+
+namespace {
+
+uint64_t CanvasHash(const TCanvas& c) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  const uint32_t* p = c.Pixels();
+  for (size_t n = 0, end = static_cast<size_t>(c.Width()) * c.Height(); n < end; ++n)
+    h = (h ^ p[n]) * 0x100000001b3ULL;
+  return h;
+}
+
+// A recorded run with the live canvas's hash after each of its events, the events after which
+// the live window was repainted (a repaint is no event of the rules, but it changes pixels:
+// the clock shows 0 until its next second), and the ranking the game held at its F1.
+struct LiveRun {
+  Replay Run;
+  std::vector<uint64_t> Frames;
+  std::vector<size_t> RepaintsAfter;
+  int32_t Times[kRankCount] = {};
+  int32_t Levels[kRankCount] = {};
+};
+
+// The playback's files with the catalogue's test sheet (gra.bmp of the current directory)
+// and the ranking the live run started from.
+class CatalogueFiles : public PlaybackFiles {
+ public:
+  explicit CatalogueFiles(const LiveRun& live) {
+    for (int n = 0; n < kRankCount; ++n) Times[n] = live.Times[n], Levels[n] = live.Levels[n];
+  }
+  void LoadBmp(const std::string&, const std::string& name, TBitmap& bitmap) override {
+    SystemFiles().LoadBmp("gra.bmp", name, bitmap);
+  }
+};
+
+// The catalogue's sessions played with recording on; each run's frames checked against its
+// playback while the session's files are there. The replays, in session order.
+std::vector<Replay> RecordCatalogue() {
+  std::vector<Replay> replays;
+  for (const catalogue::Session& s : catalogue::Sessions()) {
+    SCOPED_TRACE(s.What);
+    std::ostringstream ignored;
+    catalogue::Player p(s, ignored);
+    HeadlessGame& h = p.Headless();
+    std::vector<LiveRun> runs;
+    LiveRun now;
+    p.AfterEvent = [&](bool repaint) {
+      if (repaint) {
+        if (h.Recording()) now.RepaintsAfter.push_back(now.Frames.size() - 1);
+        return;
+      }
+      Replay r;
+      const bool ended = h.TakeReplay(r);
+      if (!ended && !h.Recording()) return;
+      if (now.Frames.empty()) {
+        for (int n = 0; n < kRankCount; ++n)
+          now.Times[n] = h.G.RankTimes[n], now.Levels[n] = h.G.RankLevels[n];
+      }
+      now.Frames.push_back(CanvasHash(h.Window));
+      if (!ended) return;
+      now.Run = std::move(r);
+      runs.push_back(now);
+      now = LiveRun{};
+    };
+    for (const catalogue::RunPlan& run : s.Runs) p.Play(run);
+    if (s.VisitRankingAndQuit) p.VisitRankingAndQuit();
+    p.Finish();
+    EXPECT_FALSE(h.Recording());
+    EXPECT_EQ(runs.size(), s.Runs.size()) << "one replay per run";
+    for (LiveRun& live : runs) {
+      const Replay& r = live.Run;
+      SCOPED_TRACE("level " + std::to_string(r.Level));
+      EXPECT_EQ(r.Events.size(), live.Frames.size()) << "one event per key and tick";
+      CatalogueFiles files(live);
+      std::vector<uint64_t> played;
+      PlaybackOptions o;
+      o.Glyphs = &CodeGlyphs();
+      o.Files = &files;
+      o.CheckPlace = true;
+      size_t repaints = 0;
+      o.AfterEvent = [&](size_t n, HeadlessGame& g) {
+        played.push_back(CanvasHash(g.Window));
+        for (; repaints < live.RepaintsAfter.size() && live.RepaintsAfter[repaints] == n;
+             ++repaints)
+          g.Paint();
+      };
+      const ReplayCheck c = PlayReplay(r, o);
+      EXPECT_TRUE(c.Ok) << ::testing::PrintToString(c.Differences);
+      size_t same = 0;
+      while (same < played.size() && same < live.Frames.size() && played[same] == live.Frames[same])
+        ++same;
+      EXPECT_TRUE(same == played.size() && same == live.Frames.size())
+          << "the frame after event " << same << " of " << live.Frames.size() << " differs";
+      replays.push_back(std::move(live.Run));
+    }
+  }
+  return replays;
+}
+
+const std::vector<Replay>& Catalogue() {
+  static const std::vector<Replay> replays = RecordCatalogue();
+  return replays;
+}
+
+std::vector<std::string> Named(const ReplayCheck& c) {
+  std::vector<std::string> names;
+  for (const std::string& d : c.Differences) names.push_back(d.substr(0, d.find(':')));
+  return names;
+}
+
+}  // namespace
+
+TEST(Replay, CatalogueRunsPlayBackFrameForFrameAndWithoutTheGamesFiles) {
+  const std::vector<Replay>& replays = Catalogue();
+  ASSERT_EQ(replays.size(), 9u);
+  // An empty directory: the playback needs neither gra.bmp nor data.dat.
+  ScratchDir empty;
+  int goals = 0;
+  for (const Replay& r : replays) {
+    EXPECT_EQ(r.Events[0].What, ReplayEvent::Kind::Key);
+    EXPECT_EQ(r.Events[0].Key, VK::F1);
+    goals += r.Result == ReplayResult::Goal;
+    const ReplayCheck c = PlayReplay(r);
+    EXPECT_TRUE(c.Ok) << ::testing::PrintToString(c.Differences);
+    EXPECT_EQ(c.EventsPlayed, r.Events.size());
+  }
+  EXPECT_EQ(goals, 5);
+}
+
+TEST(Replay, AChangedReplayFailsNamingWhatDiffers) {
+  const Replay& goal = Catalogue()[0];
+  ASSERT_EQ(goal.Result, ReplayResult::Goal);
+  size_t lastKey = goal.Events.size() - 1, midKey = 0;
+  ASSERT_EQ(goal.Events[lastKey].What, ReplayEvent::Kind::Key);
+  for (size_t n = goal.Events.size() / 2; n < goal.Events.size() && midKey == 0; ++n)
+    if (goal.Events[n].What == ReplayEvent::Kind::Key) midKey = n;
+  struct Case {
+    const char* What;
+    std::function<void(Replay&)> Change;
+    std::vector<std::string> Expected;  // empty: any of the named differences
+  };
+  const Case cases[] = {
+      {"another seed", [](Replay& r) { r.Seed ^= 1; }, {"strip"}},
+      {"the goal's step a key that means nothing",
+       [&](Replay& r) { r.Events[lastKey].Key = VK::KeyA; },
+       {"end"}},
+      {"the goal a second later",
+       [&](Replay& r) { r.Events[lastKey].Ms += 1000; },
+       {"time", "final"}},
+      {"a turn fewer said", [](Replay& r) { r.Turns -= 1; }, {"turns"}},
+      {"a step in the middle another way",
+       [&](Replay& r) {
+         uint16_t& k = r.Events[midKey].Key;
+         k = k == VK::Up ? VK::Left : VK::Up;
+       },
+       {}},
+      {"no F1 first", [](Replay& r) { r.Events[0].Key = VK::Up; }, {"events"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Replay r = goal;
+    c.Change(r);
+    const ReplayCheck check = PlayReplay(r);
+    EXPECT_FALSE(check.Ok);
+    const std::vector<std::string> names = Named(check);
+    if (!c.Expected.empty()) {
+      EXPECT_EQ(names, c.Expected) << ::testing::PrintToString(check.Differences);
+      continue;
+    }
+    ASSERT_FALSE(names.empty());
+    for (const std::string& n : names)
+      EXPECT_TRUE(n == "end" || n == "result" || n == "time" || n == "turns" || n == "final") << n;
+  }
+}
+
+// A goal whose save fails ends its replay all the same: the ranking screen is up in place of
+// the goal's wait, and nothing else differs.
+TEST(Replay, AGoalWhoseSaveFailedEndsItsReplay) {
+  class Failing : public PlaybackFiles {
+    std::string SaveRecords(const std::string&, int32_t (&)[20], int32_t (&)[20],
+                            const std::function<void(bool)>& enter) override {
+      enter(false);
+      throw FileError(ErrorReason::DiskFull, 28, "data.dat");
+    }
+  } failing;
+  const Replay& goal = Catalogue()[0];
+  PlaybackOptions o;
+  o.Files = &failing;
+  const ReplayCheck c = PlayReplay(goal, o);
+  EXPECT_EQ(Named(c), std::vector<std::string>{"final"});
+  EXPECT_EQ(c.EventsPlayed, goal.Events.size());
+  EXPECT_EQ(c.Played.Result, ReplayResult::Goal);
+  EXPECT_EQ(c.Played.TimeCs, goal.TimeCs);
+  EXPECT_EQ(c.Played.Turns, goal.Turns);
+}
+
+TEST(Replay, OneReplayForEachRunThatEndedNoneForOneCutShort) {
+  ScratchDir dir;
+  SeedGameFiles(dir);
+  HeadlessGame h(CodeGlyphs());
+  ASSERT_TRUE(h.Create(11));
+  h.Tick();
+  Replay r;
+  EXPECT_FALSE(h.TakeReplay(r));
+  const auto startRun = [&] {
+    h.Key(VK::F1);
+    h.Clock.Advance(33);
+    h.Tick(70);
+    h.Key(VK::Up);
+  };
+  startRun();
+  EXPECT_TRUE(h.Recording());
+  EXPECT_FALSE(h.TakeReplay(r)) << "a run under way";
+  h.Key(VK::Escape);
+  ASSERT_TRUE(h.TakeReplay(r));
+  EXPECT_EQ(r.Result, ReplayResult::GivenUp);
+  // F1, the ticks (70 at one time: one event), Up, Esc.
+  ASSERT_EQ(r.Events.size(), 4u);
+  EXPECT_EQ(r.Events[1].What, ReplayEvent::Kind::Ticks);
+  EXPECT_EQ(r.Events[1].Count, 70);
+  EXPECT_EQ(r.Events[1].Ms, 33);
+  EXPECT_FALSE(h.TakeReplay(r)) << "once";
+  EXPECT_TRUE(PlayReplay(r).Ok);
+
+  h.Tick(100);  // back to the title
+  ASSERT_EQ(h.G.Scene, Scenes::Title);
+  h.SetRecording(false);
+  startRun();
+  h.Key(VK::Escape);
+  EXPECT_FALSE(h.TakeReplay(r)) << "recording off";
+  h.Tick(100);
+  h.SetRecording(true);
+  startRun();
+  EXPECT_FALSE(h.TakeReplay(r)) << "cut short";
+}
