@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <utility>
 #include <vector>
 
+#include "CatalogueRuns.h"
 #include "RunFixture.h"
+#include "backends/headless/Playback.h"
 #include "platform/VirtualKeys.h"
 #include "presentation/PlayScreen.h"
 #include "state/Game.h"
@@ -68,6 +71,12 @@ struct TwentyEnemies {
 };
 
 TwentyEnemies& Setup() {
+  static TwentyEnemies s;
+  return s;
+}
+
+// A run of its own for the recorder's cost: recorded until a benchmark turns the recorder off.
+TwentyEnemies& SetupRecording() {
   static TwentyEnemies s;
   return s;
 }
@@ -328,3 +337,48 @@ static void BM_FullRepaint(benchmark::State& state) { Repaint(state, false); }
 static void BM_FullRepaintOverBlank(benchmark::State& state) { Repaint(state, true); }
 BENCHMARK(BM_FullRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRepaintOverBlank)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The turn with the host recording the run (1), then with its recorder off (0), on one run,
+// so that both turn the same canvas and pictures in memory: the recorder's cost is the
+// difference of the two, each beside its floor.
+static void BM_TurnRecording(benchmark::State& state) {
+  TwentyEnemies& s = SetupRecording();
+  if (FixtureFailed(state)) return;
+  const bool on = state.range(0) == 1;
+  if (!on) s.h.SetRecording(false);
+  if (s.h.Recording() != on) {
+    state.SkipWithError("the recording ended before its benchmark");
+    return;
+  }
+  MeasureBesideFloor(state, s, Turn(s));
+  if (s.h.G.TurnResult != 1) state.SkipWithError("the step was not taken");
+  if (s.h.Recording() != on) state.SkipWithError("the recording ended");
+  FixtureFailed(state);
+}
+BENCHMARK(BM_TurnRecording)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The playback of a whole recorded run: the catalogue's level 1 climb to the goal, played from
+// its replay on a headless game of the playback's own, and checked.
+static void BM_PlayReplay(benchmark::State& state) {
+  static const Replay climb = [] {
+    const catalogue::Session s = catalogue::Sessions()[0];
+    std::ostringstream ignored;
+    catalogue::Player p(s, ignored);
+    p.Play(s.Runs[0]);
+    Replay r;
+    p.Headless().TakeReplay(r);
+    return r;
+  }();
+  if (FixtureFailed(state)) return;
+  if (climb.Events.empty()) {
+    state.SkipWithError("no replay recorded");
+    return;
+  }
+  for (auto _ : state) {
+    const ReplayCheck c = PlayReplay(climb);
+    if (!c.Ok) state.SkipWithError("the playback differs");
+  }
+  state.counters["turns"] = climb.Turns;
+  state.counters["events"] = static_cast<double>(climb.Events.size());
+}
+BENCHMARK(BM_PlayReplay)->Unit(benchmark::kMillisecond);
