@@ -1,11 +1,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Verify.h"
 #include "backends/sdl/SdlApp.h"
 
 namespace {
 
-constexpr const char* Usage = "使い方 / usage: kyu [--help | --version]\n";
+constexpr const char* Usage = "使い方 / usage: kyu [--help | --version | --verify FILE]\n";
 
 // Printed before anything starts: no window, no SDL, no file read.
 int Answer(const char* head, const char* usage = "", const char* tail = "") {
@@ -30,11 +31,20 @@ int main(int argc, char** argv) {
         Usage,
         "  引数なしでゲームを始めます / without arguments, starts the game\n"
         "  --help     この説明を表示します / shows this help\n"
-        "  --version  版を表示します / shows the version\n\n"
+        "  --version  版を表示します / shows the version\n"
+        "  --verify FILE  リプレイを画面なしで再生し、記録どおりか確かめます\n"
+        "                 / plays a replay without a window and checks it is as recorded\n\n"
         "  F11, Alt+Enter  全画面とウィンドウを切り替えます / switches full screen and window\n"
         "  タイトルのキーはクリックでも押せます / the keys drawn on the title take clicks\n"
         "  コントローラー: 十字キーかスティックで移動、A 休む、Start F1、Back Esc、Y F2\n"
         "  controller: d-pad or stick to move, A rest, Start F1, Back Esc, Y F2\n");
+  if (Is(argv[1], "--verify")) {
+    if (argc == 3) return VerifyReplay(argv[2]);
+    std::fprintf(stderr,
+                 "キュー: --verify にはファイルを一つ指定します / --verify takes one file\n%s",
+                 Usage);
+    return 2;
+  }
   const bool known = Is(argv[1], "--help") || Is(argv[1], "--version");
   std::fprintf(stderr, "キュー: 不明な引数です / unknown argument: %s\n%s", argv[known ? 2 : 1],
                Usage);

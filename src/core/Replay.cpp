@@ -108,6 +108,10 @@ constexpr LetterKey kLetters[] = {
 constexpr int kLetterCount = static_cast<int>(sizeof kLetters / sizeof kLetters[0]);
 constexpr int kLinkLetters = 11;
 constexpr uint64_t kCodeTick = 0, kCodeTicks = 1, kCodeLetter = 2, kCodeKey = 13;
+// A tick a timer's period and then some ms (the varint's upper bits) after the event before:
+// the countdown's ticks and those between quick keys, each in one byte.
+constexpr uint64_t kCodeNextTick = 14;
+constexpr int32_t kTimerMs = 33;
 
 int LetterIndex(uint16_t key) {
   for (int i = 0; i < kLetterCount; ++i)
@@ -453,11 +457,11 @@ std::string ReadLinkEvents(LinkReader& in, Replay& r) {
     const uint64_t v = in.Varint();
     if (in.Cut) return kCutLink;
     const uint64_t code = v & 15;
-    ms += static_cast<int64_t>(v >> 4);
+    ms += static_cast<int64_t>(v >> 4) + (code == kCodeNextTick ? kTimerMs : 0);
     if (in.Broken || ms > std::numeric_limits<int32_t>::max()) return kTooLong;
     ReplayEvent e;
     e.Ms = static_cast<int32_t>(ms);
-    if (code == kCodeTick || code == kCodeTicks) {
+    if (code == kCodeTick || code == kCodeTicks || code == kCodeNextTick) {
       e.What = ReplayEvent::Kind::Ticks;
       if (code == kCodeTicks) {
         const uint64_t n = in.Varint();
@@ -578,10 +582,15 @@ std::string ToLink(const Replay& r) {
   PutVarint(b, r.Events.size());
   int32_t at = 0;
   for (const ReplayEvent& e : r.Events) {
-    const uint64_t delta = uint64_t{static_cast<uint32_t>(e.Ms - at)} << 4;
+    const int32_t gap = e.Ms - at;
+    const uint64_t delta = uint64_t{static_cast<uint32_t>(gap)} << 4;
     at = e.Ms;
     if (e.What == ReplayEvent::Kind::Ticks) {
-      PutVarint(b, delta | (e.Count == 1 ? kCodeTick : kCodeTicks));
+      const int32_t beyond = gap - kTimerMs;
+      if (e.Count == 1 && beyond >= 0 && beyond < 8)
+        PutVarint(b, uint64_t{static_cast<uint32_t>(beyond)} << 4 | kCodeNextTick);
+      else
+        PutVarint(b, delta | (e.Count == 1 ? kCodeTick : kCodeTicks));
       if (e.Count != 1) PutVarint(b, e.Count);
     } else if (const int i = LetterIndex(e.Key); i >= 0 && i < kLinkLetters) {
       PutVarint(b, delta | (kCodeLetter + static_cast<uint64_t>(i)));

@@ -38,7 +38,8 @@
 // turns, the game version as a length byte and its bytes, the number of events, and each event
 // as one varint of ms since the one before times 16 plus a code (0 a tick, 1 ticks and a varint
 // count, 2..12 the cursor block, F1 and Esc in the order above, 13 a key and a varint virtual
-// key).
+// key, 14 a tick 33 ms, the timer's period, after the event before and the ms above the code
+// more: one byte for the countdown's ticks and those between quick keys).
 //
 // A replay is valid, and reads back equal from both forms, when: the game version is 1 to 32
 // printable ASCII characters without spaces, level 1..10, place 0..20 and a time of 0 or more for

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -129,7 +130,7 @@ std::vector<std::string> Named(const ReplayCheck& c) {
 
 }  // namespace
 
-TEST(Replay, CatalogueRunsPlayBackFrameForFrameAndWithoutTheGamesFiles) {
+TEST(Playback, CatalogueRunsPlayBackFrameForFrameAndWithoutTheGamesFiles) {
   const std::vector<Replay>& replays = Catalogue();
   ASSERT_EQ(replays.size(), 9u);
   // An empty directory: the playback needs neither gra.bmp nor data.dat.
@@ -146,7 +147,7 @@ TEST(Replay, CatalogueRunsPlayBackFrameForFrameAndWithoutTheGamesFiles) {
   EXPECT_EQ(goals, 5);
 }
 
-TEST(Replay, AChangedReplayFailsNamingWhatDiffers) {
+TEST(Playback, AChangedReplayFailsNamingWhatDiffers) {
   const Replay& goal = Catalogue()[0];
   ASSERT_EQ(goal.Result, ReplayResult::Goal);
   size_t lastKey = goal.Events.size() - 1, midKey = 0;
@@ -194,7 +195,7 @@ TEST(Replay, AChangedReplayFailsNamingWhatDiffers) {
 
 // A goal whose save fails ends its replay all the same: the ranking screen is up in place of
 // the goal's wait, and nothing else differs.
-TEST(Replay, AGoalWhoseSaveFailedEndsItsReplay) {
+TEST(Playback, AGoalWhoseSaveFailedEndsItsReplay) {
   class Failing : public PlaybackFiles {
     std::string SaveRecords(const std::string&, int32_t (&)[20], int32_t (&)[20],
                             const std::function<void(bool)>& enter) override {
@@ -213,7 +214,7 @@ TEST(Replay, AGoalWhoseSaveFailedEndsItsReplay) {
   EXPECT_EQ(c.Played.Turns, goal.Turns);
 }
 
-TEST(Replay, OneReplayForEachRunThatEndedNoneForOneCutShort) {
+TEST(Playback, OneReplayForEachRunThatEndedNoneForOneCutShort) {
   ScratchDir dir;
   SeedGameFiles(dir);
   HeadlessGame h(CodeGlyphs());
@@ -251,4 +252,15 @@ TEST(Replay, OneReplayForEachRunThatEndedNoneForOneCutShort) {
   h.SetRecording(true);
   startRun();
   EXPECT_FALSE(h.TakeReplay(r)) << "cut short";
+}
+
+// One of the catalogue's goals kept as a replay file, which `kyu --verify` checks in every
+// build (tests/CMakeLists.txt); the sizes of every catalogue run's two forms are printed.
+TEST(Playback, TheKeptReplayIsACatalogueGoal) {
+  for (const Replay& r : Catalogue())
+    std::printf("level %2d, %5zu events: text %6zu bytes, link %6zu characters\n", r.Level,
+                r.Events.size(), ToText(r).size(), ToLink(r).size());
+  const Replay& goal = Catalogue()[0];
+  ASSERT_EQ(goal.Result, ReplayResult::Goal);
+  CheckCatalogue(ToText(goal), KYU_KEPT_REPLAY);
 }

@@ -89,8 +89,8 @@ constexpr const char* kHashes =
 std::string SmallLinkBytes(int mark, int rules, int level, int result, int turns) {
   return Bytes({mark, rules, level}) + std::string(kHashes, 24) + Bytes({result, 0, 0, turns, 5}) +
          "0.1.0" +
-         Bytes({8, 0x0B, 0x90, 0x04, 0x91, 0x25, 0x09, 0xF3, 0x16, 0xC3, 0x1A, 0xB0, 0x22, 0x1D,
-                0x5A, 0xBC, 0x3E});
+         Bytes({8, 0x0B, 0x0E, 0x91, 0x25, 0x09, 0xF3, 0x16, 0xC3, 0x1A, 0xB0, 0x22, 0x1D, 0x5A,
+                0xBC, 0x3E});
 }
 
 // About 80 s: the countdown, 300 steps 100..400 ms apart, a tick each second, a few bursts.
@@ -316,12 +316,19 @@ TEST(Replay, BrokenTextsAreRefusedWithTheirReason) {
   EXPECT_TRUE(FromText(full).Ok) << FromText(full).Reason;
 }
 
+// `link` with characters added until one stands past a whole group of four, which no bytes
+// give.
+std::string OneCharacterPastWhole(std::string link) {
+  while (link.size() % 4 != 1) link += 'A';
+  return link;
+}
+
 TEST(Replay, BrokenLinksAreRefusedWithTheirReason) {
   const std::string good = SmallLinkBytes(0xA1, 1, 5, 2, 3);
   const std::string cut = "リプレイのリンクが途中で切れています。";
   const std::string notLink = "これはリプレイのリンクではありません。";
   const std::string second = "リプレイの 2 番目の操作が読めません。";
-  const std::string head = good.substr(0, good.size() - 17);  // up to the events' count
+  const std::string head = good.substr(0, good.size() - 16);  // up to the events' count
   std::string random;
   std::mt19937 gen(3);
   for (int n = 0; n < 3000; ++n) random += static_cast<char>(gen());
@@ -334,7 +341,7 @@ TEST(Replay, BrokenLinksAreRefusedWithTheirReason) {
       {"a character outside base64url", Base64Url(good) + "!", notLink},
       {"padding", Base64Url(good) + "==", notLink},
       {"the plain base64 alphabet", "o+/A", notLink},
-      {"a length no bytes give", Base64Url(good) + "A", notLink},
+      {"a length no bytes give", OneCharacterPastWhole(Base64Url(good)), notLink},
       {"bits left over", Base64Url(good).substr(0, 5) + "B", notLink},
       {"a text in place of a link", kSmallText, notLink},
       {"random bytes", Base64Url(random), notLink},
@@ -353,7 +360,7 @@ TEST(Replay, BrokenLinksAreRefusedWithTheirReason) {
       {"more events than bytes", Base64Url(head + Bytes({0xE8, 0x07, 11})), cut},
       {"a count past the limit", Base64Url(head + Bytes({0xD1, 0x86, 0x03, 11})),
        "リプレイの操作が多すぎます（50000 まで）。"},
-      {"a code not used", Base64Url(head + Bytes({2, 11, 14})), second},
+      {"a code not used", Base64Url(head + Bytes({2, 11, 15})), second},
       {"no tick", Base64Url(head + Bytes({2, 11, 1, 0})), second},
       {"a key past 16 bits", Base64Url(head + Bytes({2, 11, 13, 0x80, 0x80, 0x04})), second},
       {"a varint past 63 bits",

@@ -345,14 +345,14 @@ cp "$WORK/real-kyu" "$stage/lib/games/kyu/kyu"
 Launch "$h/real" - "$launcher" --version || Fail "kyu --version: $(cat "$WORK/out")"
 grep -qxE 'キュー \(kyu\) [0-9]+\.[0-9]+\.[0-9]+' "$WORK/out" || Fail "kyu --version: $(cat "$WORK/out")"
 Launch "$h/real" - "$launcher" --help || Fail "kyu --help: $(cat "$WORK/out")"
-grep -q '^使い方 / usage: kyu \[--help | --version\]$' "$WORK/out" || Fail "kyu --help: $(cat "$WORK/out")"
+grep -q '^使い方 / usage: kyu \[--help | --version | --verify FILE\]$' "$WORK/out" || Fail "kyu --help: $(cat "$WORK/out")"
 for args in "--bogus" "--help extra" "-h"; do
   read -ra words <<<"$args"
   status=0
   Launch "$h/real" - "$launcher" "${words[@]}" || status=$?
   [ "$status" = 2 ] && [ "$(wc -l <"$WORK/out")" = 2 ] &&
     grep -qxF "キュー: 不明な引数です / unknown argument: ${words[-1]}" "$WORK/out" &&
-    grep -qxF '使い方 / usage: kyu [--help | --version]' "$WORK/out" ||
+    grep -qxF '使い方 / usage: kyu [--help | --version | --verify FILE]' "$WORK/out" ||
     Fail "kyu $args (status $status): $(cat "$WORK/out")"
 done
 # An answer that cannot be written is no success.
