@@ -77,7 +77,9 @@ WebApp::WebApp(const Options& options)
       files_(Browser),
       host_(canvas_, rng_, options.ManualTicks ? static_cast<MsClock&>(manualClock_) : steadyClock_,
             files_, *this),
-      rgba_(size_t(kClientWidth) * kClientHeight * 4) {}
+      rgba_(size_t(kClientWidth) * kClientHeight * 4) {
+  host_.SetGameVersion(KYU_VERSION);
+}
 
 bool WebApp::Start() {
   // Enough of each to tell a file too large for the game from one it reads.
