@@ -4,11 +4,15 @@
 
 #include "state/Game.h"
 
-HeadlessGame::HeadlessGame(GlyphSource& glyphs) : HeadlessGame(glyphs, Files) {}
+HeadlessGame::HeadlessGame(GlyphSource& glyphs) : HeadlessGame(glyphs, nullptr) {}
 
-HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles& files)
+HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles& files) : HeadlessGame(glyphs, &files) {}
+
+// Files is named only here, once the object's construction has begun: a delegating
+// constructor's arguments are evaluated before it.
+HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles* files)
     : Window(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs),
-      host_(Window, Rng, Clock, files, *this),
+      host_(Window, Rng, Clock, files ? *files : Files, *this),
       G(host_.State()),
       Gfx(host_.Pictures()),
       Screen(static_cast<size_t>(kClientWidth) * kClientHeight, Color::Black) {}

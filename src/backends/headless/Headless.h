@@ -53,6 +53,9 @@ class HeadlessGame : public HostBackEnd {
   SystemFiles Files;
 
  private:
+  // `files` in place of Files, which it is when null.
+  HeadlessGame(GlyphSource& glyphs, GameFiles* files);
+
   Host host_;  // before G and Gfx, which refer into it
 
  public:
