@@ -119,15 +119,6 @@ int LetterIndex(uint16_t key) {
   return -1;
 }
 
-const char* ResultWord(ReplayResult r) {
-  switch (r) {
-    case ReplayResult::Goal: return "goal";
-    case ReplayResult::Exhausted: return "exhausted";
-    case ReplayResult::GivenUp: return "given-up";
-  }
-  return "";
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c) {
@@ -485,6 +476,15 @@ std::string ReadLinkEvents(LinkReader& in, Replay& r) {
 }
 
 }  // namespace
+
+const char* ResultWord(ReplayResult r) {
+  switch (r) {
+    case ReplayResult::Goal: return "goal";
+    case ReplayResult::Exhausted: return "exhausted";
+    case ReplayResult::GivenUp: return "given-up";
+  }
+  return "";
+}
 
 std::string ToText(const Replay& r) {
   std::string out = "kyu-replay " + std::to_string(r.Format) + "\n";

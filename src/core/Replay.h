@@ -89,6 +89,9 @@ struct ReplayRead {
   Replay Run;
 };
 
+// The result as the text form's header names it: goal, exhausted, given-up.
+const char* ResultWord(ReplayResult r);
+
 std::string ToText(const Replay& r);
 ReplayRead FromText(std::string_view text);
 std::string ToLink(const Replay& r);

@@ -57,15 +57,6 @@ const Glyph& PlainGlyphs::GetGlyph(char32_t, int cellHeight) {
 
 namespace {
 
-const char* ResultName(ReplayResult r) {
-  switch (r) {
-    case ReplayResult::Goal: return "goal";
-    case ReplayResult::Exhausted: return "exhausted";
-    case ReplayResult::GivenUp: return "given-up";
-  }
-  return "?";
-}
-
 std::string Hex(uint64_t v) {
   char s[20];
   std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(v));
@@ -122,7 +113,7 @@ ReplayCheck PlayReplay(const Replay& r, const PlaybackOptions& options) {
     return check;
   }
   const Replay& p = check.Played;
-  if (p.Result != r.Result) Differ(check, "result", ResultName(r.Result), ResultName(p.Result));
+  if (p.Result != r.Result) Differ(check, "result", ResultWord(r.Result), ResultWord(p.Result));
   if (p.TimeCs != r.TimeCs)
     Differ(check, "time", std::to_string(r.TimeCs), std::to_string(p.TimeCs));
   if (options.CheckPlace && p.Place != r.Place)
