@@ -254,6 +254,7 @@ TColor TCanvas::Pixel(int x, int y) const {
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
   drawn_ = true;
+  if (blind_) return;
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   uint32_t& p = pixels_[static_cast<size_t>(y) * width_ + x];
   if (p == (c & kRgb)) return;
@@ -338,7 +339,7 @@ void TCanvas::FillEdges(int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   drawn_ = true;
-  if (x2 <= x1 || y2 <= y1) return;
+  if (blind_ || x2 <= x1 || y2 <= y1) return;
   // The inside and the edges apart, so a rectangle drawn again over itself changes nothing.
   FillRect(int64_t{x1} + 1, int64_t{y1} + 1, int64_t{x2} - 1, int64_t{y2} - 1, Brush.Color);
   FillEdges(x1, y1, x2, y2, Pen.Color);
@@ -346,7 +347,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 
 void TCanvas::FrameRect(const TRect& r) {
   drawn_ = true;
-  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  if (blind_ || r.Right <= r.Left || r.Bottom <= r.Top) return;
   FillEdges(r.Left, r.Top, r.Right, r.Bottom, Brush.Color);
 }
 
@@ -360,6 +361,7 @@ void TCanvas::LineTo(int x, int y) {
   const int64_t x0 = penX_, y0 = penY_, x1 = x, y1 = y;
   penX_ = x;
   penY_ = y;
+  if (blind_) return;
   const TColor c = Pen.Color;
   if (y0 == y1) {
     if (x0 < x1) FillRect(x0, y0, x1, y0 + 1, c);
@@ -475,6 +477,7 @@ TCanvas::TextCell* TCanvas::RenderCell(uint64_t key, std::string_view text, int6
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   if (glyphs_ == nullptr || Font.Height <= 0) return;
   drawn_ = true;
+  if (blind_) return;
   const uint64_t key = TextKey(text, Font.Height, Font.Color & kRgb, Brush.Color & kRgb);
   TextCell* cell = FindCell(key, text);
   int64_t width = 0;
@@ -534,6 +537,7 @@ void TCanvas::CopyBlock(int64_t x, int64_t y, const uint32_t* src, int64_t w, in
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   drawn_ = true;
+  if (blind_) return;
   const TCanvas& src = bitmap.Canvas;
   if (CopyMode == SRCCOPY && &src != this) {
     CopyBlock(x, y, src.pixels_.data(), src.width_, src.height_, src.width_);
@@ -577,6 +581,11 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 }
 
 void TCanvas::DrawMasked(int x, int y, const TBitmap& mask, const TBitmap& picture) {
+  if (blind_) {
+    drawn_ = true;
+    CopyMode = SRCCOPY;
+    return;
+  }
   const TCanvas& m = mask.Canvas;
   const TCanvas& p = picture.Canvas;
   if (&m == this || &p == this || m.width_ != p.width_ || m.height_ != p.height_) {

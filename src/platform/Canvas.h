@@ -72,6 +72,12 @@ class TCanvas {
   uint32_t* Pixels() { return pixels_.data(); }
   GlyphSource* Glyphs() const { return glyphs_; }
 
+  // A blind canvas keeps its settings and its pen but draws nothing, its pixels and changed
+  // areas left as they were: for running the rules where no one looks, as a check of a
+  // recorded run does. The drawing operations still count as drawn.
+  void SetBlind(bool blind) { blind_ = blind; }
+  bool Blind() const { return blind_; }
+
   // True when anything has been drawn since the last call; the back end presents then.
   bool TakeDrawn();
   // The areas whose pixels changed since the last call, merged into a few rectangles (at most
@@ -115,6 +121,7 @@ class TCanvas {
   int penX_ = 0;
   int penY_ = 0;
   bool drawn_ = false;
+  bool blind_ = false;
   TRect dirty_[kMaxDirty + 1];
   int dirtyCount_ = 0;
   std::vector<TextCell> cells_;

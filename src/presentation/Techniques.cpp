@@ -10,6 +10,11 @@ void DrawSprite(TCanvas& window, int x, int y, const TBitmap& mask, const TBitma
 
 void ShowBanner(TCanvas& window, TBitmap& banner, std::string_view text, int height, TColor colour,
                 int x, int y) {
+  // A banner is drawn only to reach the window: a blind window needs none.
+  if (window.Blind()) {
+    window.CopyMode = SRCCOPY;
+    return;
+  }
   TCanvas& b = banner.Canvas;
   // The whole bitmap takes the pass's background first, so only the glyphs reach the window.
   b.Font.Height = height;

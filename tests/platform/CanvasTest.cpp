@@ -555,6 +555,65 @@ TEST_F(TextTest, DrawingOperationsSetTheDrawnFlagAndTakeDrawnClearsIt) {
   EXPECT_FALSE(c.TakeDrawn());
 }
 
+// Blind, every drawing operation leaves the pixels and the changed areas as they were, yet
+// counts as drawn and keeps the settings it changes: the pen's position, DrawMasked's SRCCOPY.
+TEST_F(TextTest, ABlindCanvasDrawsNothingAndKeepsItsPenAndModes) {
+  TBitmap mask(2, 2), picture(2, 2);
+  mask.Canvas.Rectangle(0, 0, 2, 2);  // black edges: the mask lets the picture through
+  picture.Canvas.SetPixel(0, 0, Color::Red);
+  const std::pair<const char*, std::function<void(TCanvas&)>> ops[] = {
+      {"Rectangle", [](TCanvas& c) { c.Rectangle(0, 0, 4, 4); }},
+      {"FrameRect",
+       [](TCanvas& c) {
+         c.FrameRect({0, 0, 4, 4});
+       }},
+      {"LineTo",
+       [](TCanvas& c) {
+         c.MoveTo(0, 0);
+         c.LineTo(3, 3);
+       }},
+      {"TextOut", [](TCanvas& c) { c.TextOut(0, 0, "ab|"); }},
+      {"Draw", [&picture](TCanvas& c) { c.Draw(1, 1, picture); }},
+      {"Draw AND",
+       [&picture](TCanvas& c) {
+         c.CopyMode = SRCAND;
+         c.Draw(1, 1, picture);
+       }},
+      {"DrawMasked",
+       [&](TCanvas& c) {
+         c.CopyMode = SRCAND;
+         c.DrawMasked(1, 1, mask, picture);
+         EXPECT_EQ(c.CopyMode, SRCCOPY);
+       }},
+      {"SetPixel", [](TCanvas& c) { c.SetPixel(2, 2, Color::Red); }},
+  };
+  for (const auto& [name, op] : ops) {
+    SCOPED_TRACE(name);
+    TCanvas c = Canvas(4, 4);
+    c.Pen.Color = Color::Blue;
+    c.TakeDirty();
+    const std::vector<uint32_t> before(c.Pixels(), c.Pixels() + 16);
+    c.SetBlind(true);
+    op(c);
+    EXPECT_TRUE(c.TakeDrawn());
+    EXPECT_TRUE(c.TakeDirty().empty());
+    EXPECT_EQ(std::vector<uint32_t>(c.Pixels(), c.Pixels() + 16), before);
+    c.SetBlind(false);
+    op(c);
+    EXPECT_NE(std::vector<uint32_t>(c.Pixels(), c.Pixels() + 16), before) << "no test at all";
+  }
+  // The pen moves blind: seeing again, the next line starts where the blind one ended.
+  TCanvas c = Canvas(4, 4);
+  c.SetBlind(true);
+  c.MoveTo(0, 0);
+  c.LineTo(3, 0);
+  c.SetBlind(false);
+  c.LineTo(3, 3);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(c.Pixel(x, y), x == 3 && y < 3 ? c.Pen.Color : Color::White) << x << "," << y;
+}
+
 // DrawMasked against the two draws it stands for, for figures wholly inside, across every
 // border and exactly at it, on a canvas whose pixels all differ.
 TEST(CanvasTest, MaskedDrawEqualsMaskThenPicture) {
