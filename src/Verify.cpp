@@ -45,7 +45,9 @@ int VerifyReplay(const char* path) {
     return 2;
   }
   const Replay& claimed = read.Run;
-  const ReplayCheck check = PlayReplay(claimed);
+  PlaybackOptions blind;
+  blind.Draw = false;  // the verdict needs the rules' state, not the pixels
+  const ReplayCheck check = PlayReplay(claimed, blind);
   const Replay& played = check.Played;
   std::printf("レベル / level: %d\n", claimed.Level);
   if (check.EventsPlayed == claimed.Events.size() && played.Events.size() > 0) {

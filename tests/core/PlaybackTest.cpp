@@ -147,6 +147,40 @@ TEST(Playback, CatalogueRunsPlayBackFrameForFrameAndWithoutTheGamesFiles) {
   EXPECT_EQ(goals, 5);
 }
 
+// Blind, as `kyu --verify` plays, a playback comes to what the drawing one does: the same
+// check, the same recording of the run and final state, for every catalogue run and for a
+// changed one; and it is blind, its canvas left as it was made and nothing presented.
+TEST(Playback, BlindPlaybackComesToWhatTheDrawingOneDoes) {
+  std::vector<Replay> runs = Catalogue();
+  Replay changed = runs[0];
+  for (size_t n = changed.Events.size() / 2; n < changed.Events.size(); ++n)
+    if (changed.Events[n].What == ReplayEvent::Kind::Key) {
+      changed.Events[n].Key = changed.Events[n].Key == VK::Up ? VK::Left : VK::Up;
+      break;
+    }
+  runs.push_back(changed);
+  for (const Replay& r : runs) {
+    SCOPED_TRACE("level " + std::to_string(r.Level) + ", " + std::to_string(r.Events.size()) +
+                 " events");
+    const ReplayCheck drawn = PlayReplay(r);
+    PlaybackOptions o;
+    o.Draw = false;
+    size_t unchanged = 0;
+    o.AfterEvent = [&unchanged](size_t, HeadlessGame& g) {
+      const TCanvas blank(g.Window.Width(), g.Window.Height(), Color::ButtonFace, nullptr);
+      unchanged += CanvasHash(g.Window) == CanvasHash(blank) && g.Screen.empty();
+    };
+    const ReplayCheck blind = PlayReplay(r, o);
+    EXPECT_EQ(blind.Ok, drawn.Ok);
+    EXPECT_EQ(blind.Differences, drawn.Differences);
+    EXPECT_EQ(blind.EventsPlayed, drawn.EventsPlayed);
+    EXPECT_EQ(ToText(blind.Played), ToText(drawn.Played));
+    EXPECT_EQ(blind.Played.Final, drawn.Played.Final);
+    EXPECT_EQ(unchanged, blind.EventsPlayed) << "a blind playback drew";
+  }
+  EXPECT_FALSE(PlayReplay(changed).Ok) << "the changed run is no test of a failing check";
+}
+
 TEST(Playback, AChangedReplayFailsNamingWhatDiffers) {
   const Replay& goal = Catalogue()[0];
   ASSERT_EQ(goal.Result, ReplayResult::Goal);

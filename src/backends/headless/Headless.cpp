@@ -4,22 +4,26 @@
 
 #include "state/Game.h"
 
-HeadlessGame::HeadlessGame(GlyphSource& glyphs) : HeadlessGame(glyphs, nullptr) {}
+HeadlessGame::HeadlessGame(GlyphSource& glyphs) : HeadlessGame(glyphs, nullptr, false) {}
 
-HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles& files) : HeadlessGame(glyphs, &files) {}
+HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles& files, bool blind)
+    : HeadlessGame(glyphs, &files, blind) {}
 
 // Files is named only here, once the object's construction has begun: a delegating
 // constructor's arguments are evaluated before it.
-HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles* files)
+HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles* files, bool blind)
     : Window(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs),
       host_(Window, Rng, Clock, files ? *files : Files, *this),
       G(host_.State()),
       Gfx(host_.Pictures()),
-      Screen(static_cast<size_t>(kClientWidth) * kClientHeight, Color::Black) {}
+      Screen(blind ? 0 : static_cast<size_t>(kClientWidth) * kClientHeight, Color::Black) {
+  Window.SetBlind(blind);
+}
 
 HeadlessGame::~HeadlessGame() = default;
 
 void HeadlessGame::Present(const std::vector<TRect>& areas, PresentKind) {
+  if (Screen.empty()) return;  // blind: no window to show
   const uint32_t* p = Window.Pixels();
   for (const TRect& a : areas)
     for (int y = a.Top; y < a.Bottom; ++y) {

@@ -21,8 +21,10 @@ class HeadlessGame : public HostBackEnd {
  public:
   // The texts are drawn with `glyphs`: the machine's face for screens, anything for the rules.
   explicit HeadlessGame(GlyphSource& glyphs);
-  // The same with `files` in place of those of the current directory.
-  HeadlessGame(GlyphSource& glyphs, GameFiles& files);
+  // The same with `files` in place of those of the current directory; `blind`, the rules run
+  // with nothing drawn (a blind canvas, see TCanvas::SetBlind) and nothing shown: the canvas
+  // stays blank, Screen empty.
+  HeadlessGame(GlyphSource& glyphs, GameFiles& files, bool blind = false);
   ~HeadlessGame() override;
 
   // Runs FormCreate in the current directory and shows the screen; false when FormCreate
@@ -54,7 +56,7 @@ class HeadlessGame : public HostBackEnd {
 
  private:
   // `files` in place of Files, which it is when null.
-  HeadlessGame(GlyphSource& glyphs, GameFiles* files);
+  HeadlessGame(GlyphSource& glyphs, GameFiles* files, bool blind);
 
   Host host_;  // before G and Gfx, which refer into it
 
@@ -64,6 +66,7 @@ class HeadlessGame : public HostBackEnd {
   bool Terminated = false;
   std::vector<std::string> Errors;
   std::vector<std::vector<TColor>> ErrorFrames;  // kClientWidth x kClientHeight, row by row
-  // What a window would show: the presented areas copied from the canvas, black before.
+  // What a window would show: the presented areas copied from the canvas, black before; empty
+  // for a blind game.
   std::vector<TColor> Screen;
 };

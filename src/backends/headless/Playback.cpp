@@ -1,5 +1,6 @@
 #include "backends/headless/Playback.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "backends/headless/Headless.h"
@@ -13,9 +14,12 @@ PlaybackFiles::PlaybackFiles() {
 
 void PlaybackFiles::LoadBmp(const std::string&, const std::string&, TBitmap& bitmap) {
   // Twelve tiles of distinct greys in the top row (figures on black, masks white around a
-  // black square), the title picture below in one colour.
-  bitmap = TBitmap(576, 448);
-  TCanvas& c = bitmap.Canvas;
+  // black square), the title picture below in one colour. Written straight into the pixels:
+  // one at a time through the canvas cost a playback milliseconds.
+  constexpr int kWidth = 576;
+  const int height = TitlePicture ? 448 : 32;
+  bitmap = TBitmap(kWidth, height);
+  uint32_t* px = bitmap.Canvas.Pixels();
   for (int t = 0; t < 12; ++t)
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
@@ -23,10 +27,9 @@ void PlaybackFiles::LoadBmp(const std::string&, const std::string&, TBitmap& bit
         TColor v = static_cast<TColor>(0x101010 * (t + 2));
         if (t >= 4 && (t - 4) % 4 < 2 && !inside) v = Color::Black;
         if (t >= 4 && (t - 4) % 4 >= 2) v = inside ? Color::Black : Color::White;
-        c.SetPixel(32 * t + x, y, v);
+        px[y * kWidth + 32 * t + x] = v;
       }
-  for (int y = 32; y < 448; ++y)
-    for (int x = 0; x < 576; ++x) c.SetPixel(x, y, 0x203040);
+  std::fill(px + 32 * kWidth, px + height * kWidth, TColor{0x203040});
 }
 
 void PlaybackFiles::LoadRecords(const std::string&, int32_t (&times)[20], int32_t (&levels)[20]) {
@@ -80,7 +83,9 @@ ReplayCheck PlayReplay(const Replay& r, const PlaybackOptions& options) {
   }
   PlainGlyphs plain;
   PlaybackFiles files;
-  HeadlessGame h(options.Glyphs ? *options.Glyphs : plain, options.Files ? *options.Files : files);
+  files.TitlePicture = options.Draw;
+  HeadlessGame h(options.Glyphs ? *options.Glyphs : plain, options.Files ? *options.Files : files,
+                 !options.Draw);
   if (!h.Create()) {
     check.Differences.push_back("events: the game did not start: " + h.Errors.front());
     return check;

@@ -24,6 +24,8 @@ class PlaybackFiles : public GameFiles {
 
   int32_t Times[20] = {};
   int32_t Levels[20] = {};  // -1: an empty entry
+  // False: the sheet is the row of tiles alone, for a playback that draws nothing.
+  bool TitlePicture = true;
 };
 
 // Glyphs that need no font: every character a filled box half as wide as the cell is tall.
@@ -40,6 +42,10 @@ struct PlaybackOptions {
   GameFiles* Files = nullptr;     // PlaybackFiles when null
   // Whether the place is compared too: only a playback given the recording's ranking can.
   bool CheckPlace = false;
+  // Whether the game draws. A check of the rules needs no pixels (the rules never read them
+  // back), so it may play blind, several times faster; a viewer, or a comparison of frames,
+  // draws. Blind, the canvas AfterEvent sees stays blank.
+  bool Draw = true;
   // Called after each event with its index and the game as it left it (its canvas, its state),
   // which a viewer may also repaint.
   std::function<void(size_t index, HeadlessGame& game)> AfterEvent;
