@@ -4,14 +4,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "CatalogueRuns.h"
 #include "RunFixture.h"
 #include "backends/headless/Playback.h"
+#include "core/NewGame.h"
+#include "core/Replay.h"
+#include "core/ReplayHashes.h"
+#include "platform/Random.h"
 #include "platform/VirtualKeys.h"
 #include "presentation/PlayScreen.h"
 #include "state/Game.h"
@@ -382,3 +390,42 @@ static void BM_PlayReplay(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(climb.Events.size());
 }
 BENCHMARK(BM_PlayReplay)->Unit(benchmark::kMillisecond);
+
+// What `kyu --verify` plays: the kept replay (the same climb), read from its file, played blind
+// and checked. Beside it, in the same iteration, its floor: the map F1 generates from the
+// replay's seed, which no verification can skip, every later draw depending on it.
+static void BM_VerifyReplay(benchmark::State& state) {
+  std::ifstream in(KYU_KEPT_REPLAY, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const ReplayRead kept = FromText(text);
+  if (!kept.Ok) {
+    state.SkipWithError("the kept replay does not read");
+    return;
+  }
+  const Replay& r = kept.Run;
+  PlaybackOptions blind;
+  blind.Draw = false;
+  RandomGenerator rng;
+  auto g = std::make_unique<Game>();
+  g->Rng = &rng;
+  double total = 0, floorTotal = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    rng.Seed(r.Seed);
+    GenerateMap(*g);
+    benchmark::DoNotOptimize(g->Map);
+    auto t1 = Clock::now();
+    floorTotal += Seconds(t0, t1);
+    t0 = Clock::now();
+    const ReplayCheck c = PlayReplay(r, blind);
+    t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    total += Seconds(t0, t1);
+    if (!c.Ok) state.SkipWithError("the playback differs");
+  }
+  if (StripHash(*g) != r.Strip) state.SkipWithError("the floor's map is not the run's");
+  if (floorTotal > 0) state.counters["x_floor"] = total / floorTotal;
+  state.counters["floor_ms"] = 1e3 * floorTotal / static_cast<double>(state.iterations());
+  state.counters["turns"] = r.Turns;
+}
+BENCHMARK(BM_VerifyReplay)->UseManualTime()->Unit(benchmark::kMillisecond);
