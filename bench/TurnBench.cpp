@@ -4,16 +4,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "CatalogueRuns.h"
 #include "RunFixture.h"
 #include "backends/headless/Playback.h"
 #include "core/NewGame.h"
@@ -23,6 +19,7 @@
 #include "platform/VirtualKeys.h"
 #include "presentation/PlayScreen.h"
 #include "state/Game.h"
+#include "support/FileBytes.h"
 #include "support/ScreenFace.h"
 
 namespace {
@@ -365,21 +362,20 @@ static void BM_TurnRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnRecording)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The playback of a whole recorded run: the catalogue's level 1 climb to the goal, played from
-// its replay on a headless game of the playback's own, and checked.
+// The replay `kyu --verify` is checked on in every build: the catalogue's level 1 climb to the
+// goal, read from its file.
+const Replay& KeptReplay() {
+  static const ReplayRead kept = FromText(ReadFileBytes(KYU_KEPT_REPLAY));
+  return kept.Run;
+}
+
+// The playback of a whole recorded run, the kept climb, on a headless game of the playback's
+// own, drawn and checked.
 static void BM_PlayReplay(benchmark::State& state) {
-  static const Replay climb = [] {
-    const catalogue::Session s = catalogue::Sessions()[0];
-    std::ostringstream ignored;
-    catalogue::Player p(s, ignored);
-    p.Play(s.Runs[0]);
-    Replay r;
-    p.Headless().TakeReplay(r);
-    return r;
-  }();
+  const Replay& climb = KeptReplay();
   if (FixtureFailed(state)) return;
   if (climb.Events.empty()) {
-    state.SkipWithError("no replay recorded");
+    state.SkipWithError("the kept replay does not read");
     return;
   }
   for (auto _ : state) {
@@ -391,18 +387,15 @@ static void BM_PlayReplay(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayReplay)->Unit(benchmark::kMillisecond);
 
-// What `kyu --verify` plays: the kept replay (the same climb), read from its file, played blind
-// and checked. Beside it, in the same iteration, its floor: the map F1 generates from the
-// replay's seed, which no verification can skip, every later draw depending on it.
+// What `kyu --verify` plays: the kept replay played blind and checked. Beside it, in the same
+// iteration, its floor: the map F1 generates from the replay's seed, which no verification can
+// skip, every later draw depending on it.
 static void BM_VerifyReplay(benchmark::State& state) {
-  std::ifstream in(KYU_KEPT_REPLAY, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const ReplayRead kept = FromText(text);
-  if (!kept.Ok) {
+  const Replay& r = KeptReplay();
+  if (r.Events.empty()) {
     state.SkipWithError("the kept replay does not read");
     return;
   }
-  const Replay& r = kept.Run;
   PlaybackOptions blind;
   blind.Draw = false;
   RandomGenerator rng;

@@ -112,6 +112,8 @@ class SdlApp : public HostBackEnd {
   void SendPadKeys(const SDL_Event& e);
   // Sends the waiting directions whose chord window has run out.
   void ExpirePads();
+  // The keys in pads_.Keys to the game, one by one, unless another program's window is in front.
+  void PressPadKeys();
   // Until the first waiting direction's window runs out: -1 when none waits.
   int32_t PadsWaitMs() const;
   // The sleep's own limit for the controllers that cannot wake it, and its descriptors.

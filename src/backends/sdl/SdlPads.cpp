@@ -137,11 +137,7 @@ void SdlApp::PadEvent(const SDL_Event& e, std::vector<uint16_t>& keys) {
 void SdlApp::SendPadKeys(const SDL_Event& e) {
   pads_.Keys.clear();
   PadEvent(e, pads_.Keys);
-  if (!pads_.Keys.empty() && !NoOtherWindowInFront()) return;
-  for (const uint16_t key : pads_.Keys) {
-    if (loop_.Quit) break;
-    host_->Key(key);
-  }
+  PressPadKeys();
 }
 
 void SdlApp::ExpirePads() {
@@ -149,7 +145,11 @@ void SdlApp::ExpirePads() {
   const uint32_t now = SDL_GetTicks();
   pads_.Keys.clear();
   for (OpenPad& p : pads_.Open) p.Keys.Expire(now, pads_.Keys);
-  if (!pads_.Keys.empty() && !NoOtherWindowInFront()) return;
+  PressPadKeys();
+}
+
+void SdlApp::PressPadKeys() {
+  if (pads_.Keys.empty() || !NoOtherWindowInFront()) return;
   for (const uint16_t key : pads_.Keys) {
     if (loop_.Quit) break;
     host_->Key(key);
