@@ -364,7 +364,7 @@ BENCHMARK(BM_TurnRecording)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kM
 
 // The replay `kyu --verify` is checked on in every build: the catalogue's level 1 climb to the
 // goal, read from its file.
-const Replay& KeptReplay() {
+const Replay& CatalogueGoal() {
   static const ReplayRead kept = FromText(ReadFileBytes(KYU_KEPT_REPLAY));
   return kept.Run;
 }
@@ -372,7 +372,7 @@ const Replay& KeptReplay() {
 // The playback of a whole recorded run, the kept climb, on a headless game of the playback's
 // own, drawn and checked.
 static void BM_PlayReplay(benchmark::State& state) {
-  const Replay& climb = KeptReplay();
+  const Replay& climb = CatalogueGoal();
   if (FixtureFailed(state)) return;
   if (climb.Events.empty()) {
     state.SkipWithError("the kept replay does not read");
@@ -391,7 +391,7 @@ BENCHMARK(BM_PlayReplay)->Unit(benchmark::kMillisecond);
 // iteration, its floor: the map F1 generates from the replay's seed, which no verification can
 // skip, every later draw depending on it.
 static void BM_VerifyReplay(benchmark::State& state) {
-  const Replay& r = KeptReplay();
+  const Replay& r = CatalogueGoal();
   if (r.Events.empty()) {
     state.SkipWithError("the kept replay does not read");
     return;

@@ -1,9 +1,25 @@
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/FileError.h"
 
 class TBitmap;
+
+// A replay the files keep beside the ranking: a ranked run's, kept while the ranking holds a run
+// of its level and time, or one of the last runs played, the newest kLastReplays.
+struct KeptReplay {
+  enum class Shelf : uint8_t { Ranked, Last };
+  Shelf Kind = Shelf::Last;
+  int32_t Level = 0;  // Ranked: the place's level and time it is kept for
+  int32_t TimeCs = 0;
+  std::string Name;  // the files' own name for it, chosen by KeepReplay
+};
+
+constexpr int kLastReplays = 10;
 
 // The files the game reads and writes, as the platform keeps them: the current directory, the
 // sheet read at start-up, the ranking read then and written after every goal. On the desktop
