@@ -39,7 +39,33 @@ class GameFiles {
   // file holds now where it can be read whole, `enter` (told whether they did) puts the run in,
   // and the arrays are written. `enter` runs before any failure is thrown. What stood in the
   // file's place but could not be read is kept under another name, which is returned (else "").
+  // Once the new ranking is in place, the ranked replays of runs it no longer holds go (of each
+  // level and time as many stay as it has places, the newest), under the same turn-taking as
+  // the save, so that another copy's goal never loses its replay.
   virtual std::string SaveRecords(const std::string& path, int32_t (&times)[20],
                                   int32_t (&levels)[20],
                                   const std::function<void(bool reloaded)>& enter) = 0;
+
+  // The replays kept beside the ranking at `path`: on the desktop a folder replays/ beside it, in
+  // the browser the page's storage. Files that keep none (the default) keep nothing, list none.
+  //
+  // Keeps `text` whole under a new name, put in `which.Name`, so that a crash leaves it whole or
+  // not there: a ranked run's before the ranking that holds it is written (from `enter`; the same
+  // text kept again takes the same name), a last run's after the oldest beyond kLastReplays go.
+  // Throws FileError.
+  virtual void KeepReplay(const std::string& path, KeptReplay& which, const std::string& text) {
+    (void)path, (void)which, (void)text;
+  }
+  // What is kept: the ranked replays, then the last runs', newest first. A name that is not one
+  // the files give is left out; a kept one whose text is damaged is listed all the same.
+  virtual std::vector<KeptReplay> ListReplays(const std::string& path) {
+    (void)path;
+    return {};
+  }
+  // A listed replay's text; throws FileError where it cannot be read (gone, larger than a
+  // replay may be, not a plain file).
+  virtual std::string ReadReplay(const std::string& path, const KeptReplay& which) {
+    (void)path, (void)which;
+    throw FileError(ErrorReason::NotFound, ENOENT);
+  }
 };
