@@ -17,8 +17,9 @@ Host::Host(TCanvas& window, RandomGenerator& rng, MsClock& clock, GameFiles& fil
     : window_(window),
       clock_(clock),
       held_(clock),
+      files_(files, *this),
       backEnd_(backEnd),
-      form_(window, rng, held_, *this, files) {}
+      form_(window, rng, held_, *this, files_) {}
 
 bool Host::Create() {
   try {
@@ -166,18 +167,62 @@ void Host::RecordAfter(const ReplayEvent& e) {
   if (run_.Events.size() == 1) run_.Strip = StripHash(g);
   if (e.What == ReplayEvent::Kind::Key && g.TurnResult != TurnResults::NoTurn) ++run_.Turns;
   if (g.Scene == Scenes::Run) return;
-  if (g.PlayerY == kGoalRow) {
-    run_.Result = ReplayResult::Goal;
-    run_.TimeCs = g.ElapsedCs;
-    run_.Place = g.LastRank <= kRankCount ? g.LastRank : 0;
-  } else {
-    run_.Result = g.Stamina <= 0 ? ReplayResult::Exhausted : ReplayResult::GivenUp;
-  }
-  run_.Final = FinalHash(g, origin_);
-  done_ = std::move(run_);
+  done_ = Ended(run_.Turns);
   run_ = Replay{};
   hasDone_ = true;
   recording_ = false;
+  Kept(g.AppDir + "data.dat", {}, done_);
+}
+
+Replay Host::Ended(int32_t turns) const {
+  const Game& g = form_.G;
+  Replay r = run_;
+  r.Turns = turns;
+  if (g.PlayerY == kGoalRow) {
+    r.Result = ReplayResult::Goal;
+    r.TimeCs = g.ElapsedCs;
+    r.Place = g.LastRank <= kRankCount ? g.LastRank : 0;
+  } else {
+    r.Result = g.Stamina <= 0 ? ReplayResult::Exhausted : ReplayResult::GivenUp;
+  }
+  r.Final = FinalHash(g, origin_);
+  return r;
+}
+
+std::string Host::KeepingFiles::SaveRecords(const std::string& path, int32_t (&times)[20],
+                                            int32_t (&levels)[20],
+                                            const std::function<void(bool reloaded)>& enter) {
+  const std::string kept = files_.SaveRecords(path, times, levels, [&](bool reloaded) {
+    if (enter) enter(reloaded);
+    host_.KeepRanked(path);
+  });
+  host_.unsaved_.clear();
+  return kept;
+}
+
+void Host::KeepRanked(const std::string& path) {
+  const Game& g = form_.G;
+  // A goal's save: the run is entered, and its handler, a key that took a turn, ends it as is.
+  if (recording_ && g.PlayerY == kGoalRow && g.LastRank <= kRankCount) {
+    if (unsaved_.size() == size_t{kRankCount}) unsaved_.erase(unsaved_.begin());
+    unsaved_.push_back(Ended(run_.Turns + 1));
+  }
+  for (const Replay& r : unsaved_)
+    Kept(path, {KeptReplay::Shelf::Ranked, r.Level, r.TimeCs, {}}, r);
+}
+
+void Host::Kept(const std::string& path, KeptReplay which, const Replay& r) {
+  try {
+    files_.KeepReplay(path, which, ToText(r));
+  } catch (const FileError& e) {
+    keepError_ = e.what();
+  }
+}
+
+std::string Host::TakeKeepError() {
+  std::string e = std::move(keepError_);
+  keepError_.clear();
+  return e;
 }
 
 void Host::SetRecording(bool on) {

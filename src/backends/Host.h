@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +12,8 @@
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
+#include "platform/GameFiles.h"
 
-class GameFiles;
 class RandomGenerator;
 
 // How every back end runs the game, written once.
@@ -125,6 +126,8 @@ class Host : public AppServices {
   bool TakeReplay(Replay& out);
   // Whether a run is being recorded now.
   bool Recording() const { return recording_; }
+  // Why the last replay the files were to keep was not kept, since the last call; else empty.
+  std::string TakeKeepError();
 
   // The form's services, handed on to the back end.
   void Terminate() override;
@@ -146,18 +149,55 @@ class Host : public AppServices {
     bool held_ = false;
   };
 
+  // The form's files: the back end's, with the replay of a run the goal's save ranks kept
+  // before the ranking that holds it is written.
+  class KeepingFiles : public GameFiles {
+   public:
+    KeepingFiles(GameFiles& files, Host& host) : files_(files), host_(host) {}
+    std::string CurrentDir() override { return files_.CurrentDir(); }
+    void LoadBmp(const std::string& path, const std::string& name, TBitmap& bitmap) override {
+      files_.LoadBmp(path, name, bitmap);
+    }
+    void LoadRecords(const std::string& path, int32_t (&times)[20],
+                     int32_t (&levels)[20]) override {
+      files_.LoadRecords(path, times, levels);
+    }
+    std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20],
+                            const std::function<void(bool reloaded)>& enter) override;
+    void KeepReplay(const std::string& path, KeptReplay& which, const std::string& text) override {
+      files_.KeepReplay(path, which, text);
+    }
+    std::vector<KeptReplay> ListReplays(const std::string& path) override {
+      return files_.ListReplays(path);
+    }
+    std::string ReadReplay(const std::string& path, const KeptReplay& which) override {
+      return files_.ReadReplay(path, which);
+    }
+
+   private:
+    GameFiles& files_;
+    Host& host_;
+  };
+
   // `event` is the key or tick the handler is, for the recorder; null for a repaint.
   template <class Handler>
   void Run(Handler handler, bool repair, const ReplayEvent* event);
   void RecordBefore(const ReplayEvent& e, int32_t at);
   void RecordAfter(const ReplayEvent& e);
+  // The run being recorded as it ends now, after `turns` turns.
+  Replay Ended(int32_t turns) const;
+  // From a goal's save, once the ranking to be written holds the run: its replay, with those of
+  // earlier goals whose ranking was not written, kept for their places.
+  void KeepRanked(const std::string& path);
+  void Kept(const std::string& path, KeptReplay which, const Replay& r);
   // Presents the changed areas, or the whole canvas as a repair; nothing when neither.
   void PresentChanges(bool repair);
   bool TicksMatter() const;
 
   TCanvas& window_;
   MsClock& clock_;
-  HeldClock held_;  // before form_, which reads it
+  HeldClock held_;      // before form_, which reads it
+  KeepingFiles files_;  // before form_, which saves through it
   HostBackEnd& backEnd_;
   TForm1 form_;
   TickSchedule ticks_;
@@ -169,5 +209,8 @@ class Host : public AppServices {
   Replay run_;
   Replay done_;
   bool hasDone_ = false;
+  // Ranked runs' replays whose ranking is not written yet: kept again at each save until one is.
+  std::vector<Replay> unsaved_;
+  std::string keepError_;
   std::string version_ = "0";
 };

@@ -31,7 +31,7 @@ uint64_t StripHash(const Game& g) {
 
 uint64_t FinalHash(const Game& g, const RunOrigin& origin) {
   Fnv f;
-  for (const int32_t v : {g.Scene, g.Phase, g.Command, g.TurnResult, g.Level, g.PlayerX, g.PlayerY,
+  for (const int32_t v : {g.Phase, g.Command, g.TurnResult, g.Level, g.PlayerX, g.PlayerY,
                           g.Stamina, g.TickCount, g.ElapsedCs, g.ShownCs})
     f.Word(v);
   // The clock's start is set as the countdown ends; before that it is an earlier run's.

@@ -13,8 +13,9 @@ struct RunOrigin {
 // FNV-1a 64 of the strip, column by column.
 uint64_t StripHash(const Game& g);
 
-// FNV-1a 64 of all a run's rules decide: scene, phase, command, turn result, level, the
+// FNV-1a 64 of all a run's rules decide: phase, command, turn result, level, the
 // player, stamina, the tick count, the times (the clock's start relative to F1), the figures'
 // frame (relative to the one at F1), the enemies, their moved flags and the strip. Not the
-// ranking nor the last place, which depend on the player's ranking file.
+// ranking nor the last place, which depend on the player's ranking file, nor the scene, which
+// after a goal depends on whether its save succeeded: the same run, saved or not, ends the same.
 uint64_t FinalHash(const Game& g, const RunOrigin& origin);

@@ -15,6 +15,7 @@
 #include "platform/VirtualKeys.h"
 #include "records/SystemFiles.h"
 #include "state/Game.h"
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 
 // Runs recorded live by the host and played back from their replays alone: the same frames
@@ -227,9 +228,10 @@ TEST(Playback, AChangedReplayFailsNamingWhatDiffers) {
   }
 }
 
-// A goal whose save fails ends its replay all the same: the ranking screen is up in place of
-// the goal's wait, and nothing else differs.
-TEST(Playback, AGoalWhoseSaveFailedEndsItsReplay) {
+// The scene after a goal says whether its save succeeded, which the final state leaves out: a run
+// recorded where the ranking could not be written verifies where it can.
+TEST(Playback, AGoalWhoseSaveFailedEndsAsASavedOneDoes) {
+  // The goal's save fails where the live run's succeeded.
   class Failing : public PlaybackFiles {
     std::string SaveRecords(const std::string&, int32_t (&)[20], int32_t (&)[20],
                             const std::function<void(bool)>& enter) override {
@@ -241,7 +243,7 @@ TEST(Playback, AGoalWhoseSaveFailedEndsItsReplay) {
   PlaybackOptions o;
   o.Files = &failing;
   const ReplayCheck c = PlayReplay(goal, o);
-  EXPECT_EQ(Named(c), std::vector<std::string>{"final"});
+  EXPECT_TRUE(c.Ok) << testing::PrintToString(c.Differences);
   EXPECT_EQ(c.EventsPlayed, goal.Events.size());
   EXPECT_EQ(c.Played.Result, ReplayResult::Goal);
   EXPECT_EQ(c.Played.TimeCs, goal.TimeCs);
@@ -286,6 +288,104 @@ TEST(Playback, OneReplayForEachRunThatEndedNoneForOneCutShort) {
   h.SetRecording(true);
   startRun();
   EXPECT_FALSE(h.TakeReplay(r)) << "cut short";
+}
+
+namespace {
+
+// Files that log each replay kept and each ranking written, in their order.
+class ShelfFiles : public PlaybackFiles {
+ public:
+  std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20],
+                          const std::function<void(bool)>& enter) override {
+    if (FailSave) {
+      enter(false);
+      Log.push_back("not written");
+      throw FileError(ErrorReason::DiskFull, 28, "data.dat");
+    }
+    std::string kept = PlaybackFiles::SaveRecords(path, times, levels, enter);
+    Log.push_back("written");
+    return kept;
+  }
+  void KeepReplay(const std::string&, KeptReplay& which, const std::string& text) override {
+    Log.push_back(which.Kind == KeptReplay::Shelf::Last ? "last"
+                                                        : "ranked " + std::to_string(which.Level) +
+                                                              " " + std::to_string(which.TimeCs));
+    Texts.push_back(text);
+    if (FailKeep) throw FileError(ErrorReason::DiskFull, 28, "replays");
+  }
+  std::vector<std::string> Log;
+  std::vector<std::string> Texts;
+  bool FailSave = false;
+  bool FailKeep = false;
+};
+
+// Plays `r` on `h` from its title as a playback does, then goes on to the title again.
+void PlayOn(HeadlessGame& h, const Replay& r) {
+  h.G.Level = r.Level;
+  h.Tick();
+  h.Rng.Seed(r.Seed);
+  const uint32_t f1 = h.Clock.Now;
+  for (const ReplayEvent& e : r.Events) {
+    h.Clock.Now = f1 + static_cast<uint32_t>(e.Ms);
+    if (e.What == ReplayEvent::Kind::Key)
+      h.Key(e.Key);
+    else
+      h.Tick(e.Count);
+  }
+  h.Tick(150);  // the goal's wait, or the game over's
+  if (h.G.Scene == Scenes::Ranking) h.Key(VK::Return);
+  h.Tick();
+}
+
+}  // namespace
+
+// Every run's replay is kept as one of the last runs once it has ended, and a ranked goal's also
+// for its place, from within its save and before its ranking is written: the same text, which
+// plays back as recorded. A goal whose ranking was not written keeps its replay again at each
+// save until one is; a replay the files cannot keep is told, and the ranking is saved all the
+// same.
+TEST(Playback, EachRunIsKeptAndARankedGoalBeforeItsRanking) {
+  const ReplayRead goal = FromText(ReadFileBytes(KYU_KEPT_REPLAY));
+  ASSERT_TRUE(goal.Ok) << goal.Reason;
+  const std::string ranked = "ranked 1 " + std::to_string(goal.Run.TimeCs);
+  ShelfFiles files;
+  PlainGlyphs glyphs;
+  HeadlessGame h(glyphs, files, true);
+  ASSERT_TRUE(h.Create());
+  using Log = std::vector<std::string>;
+
+  files.FailSave = true;
+  PlayOn(h, goal.Run);
+  EXPECT_EQ(files.Log, (Log{ranked, "not written", "last"}));
+  Replay r;
+  ASSERT_TRUE(h.TakeReplay(r));
+  ASSERT_EQ(files.Texts.size(), 2u);
+  EXPECT_EQ(files.Texts[0], ToText(r)) << "the ranked replay kept within the save";
+  EXPECT_EQ(files.Texts[1], ToText(r));
+  EXPECT_TRUE(PlayReplay(r).Ok);
+
+  files.FailSave = false;
+  files.Log.clear();
+  PlayOn(h, goal.Run);
+  EXPECT_EQ(files.Log, (Log{ranked, ranked, "written", "last"})) << "the unsaved goal's again";
+  files.Log.clear();
+  PlayOn(h, goal.Run);
+  EXPECT_EQ(files.Log, (Log{ranked, "written", "last"}));
+
+  files.FailKeep = true;
+  files.Log.clear();
+  PlayOn(h, goal.Run);
+  EXPECT_EQ(files.Log, (Log{ranked, "written", "last"}));
+  EXPECT_NE(h.TakeKeepError().find("replays"), std::string::npos);
+  EXPECT_EQ(files.Times[3], goal.Run.TimeCs) << "the fourth goal's ranking was written";
+
+  files.FailKeep = false;
+  files.Log.clear();
+  h.Key(VK::F1);
+  h.Tick(70);
+  h.Key(VK::Escape);
+  EXPECT_EQ(files.Log, Log{"last"}) << "a run given up";
+  EXPECT_EQ(h.TakeKeepError(), "");
 }
 
 // One of the catalogue's goals kept as a replay file, which `kyu --verify` checks in every

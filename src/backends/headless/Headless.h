@@ -42,6 +42,7 @@ class HeadlessGame : public HostBackEnd {
   void SetRecording(bool on) { host_.SetRecording(on); }
   bool TakeReplay(Replay& out) { return host_.TakeReplay(out); }
   bool Recording() const { return host_.Recording(); }
+  std::string TakeKeepError() { return host_.TakeKeepError(); }
 
   TColor Pixel(int x, int y) const { return Window.Pixel(x, y); }
 
