@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "backends/headless/Headless.h"
+#include "backends/headless/Playback.h"
+#include "core/Replay.h"
+#include "core/ReplayHashes.h"
+#include "core/TodaysStrip.h"
+#include "platform/VirtualKeys.h"
+#include "state/Game.h"
+#include "support/TestSupport.h"
+
+// The day's boundary, its calendar, the strip it gives and the line a player shares.
+
+namespace {
+
+StripDay Day(int32_t y, int32_t m, int32_t d) { return {y, m, d}; }
+
+}  // namespace
+
+TEST(TodaysStrip, TheDayTurnsAtMidnightInJapan) {
+  struct Case {
+    int64_t UnixMs;  // from the calendar of another program
+    StripDay Day;
+    int64_t UntilNext;
+  };
+  const Case cases[] = {
+      {1797605999999, Day(2026, 12, 18), 1},  // 2026-12-18 14:59:59.999 UTC
+      {1797606000000, Day(2026, 12, 19), kDayMs},
+      {1798729199999, Day(2026, 12, 31), 1},
+      {1798729200000, Day(2027, 1, 1), kDayMs},   // a year's end
+      {1835362800000, Day(2028, 2, 29), kDayMs},  // a leap day
+      {1835449200000, Day(2028, 3, 1), kDayMs},
+      {4107510000000, Day(2100, 3, 1), kDayMs},  // no leap day in 2100
+      {-32400001, Day(1969, 12, 31), 1},
+      {-32400000, Day(1970, 1, 1), kDayMs},
+      {1797606000000 + 12 * 3600000, Day(2026, 12, 19), 12 * 3600000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.UnixMs);
+    EXPECT_EQ(DayText(DayAt(c.UnixMs)), DayText(c.Day));
+    EXPECT_EQ(MsUntilNextDay(c.UnixMs), c.UntilNext);
+    EXPECT_EQ(DayAt(DayStartMs(c.Day)), c.Day);
+    EXPECT_EQ(DayAt(DayStartMs(c.Day) - 1), DayOfNumber(DayNumber(c.Day) - 1));
+  }
+}
+
+TEST(TodaysStrip, DaysCountAndReadBack) {
+  EXPECT_EQ(DayNumber(Day(1970, 1, 1)), 0);
+  EXPECT_EQ(DayNumber(Day(2000, 3, 1)), 11017);
+  // Years 0 to 9999, every 97th day.
+  for (int64_t n = -719000; n <= 2932000; n += 97) {
+    const StripDay d = DayOfNumber(n);
+    ASSERT_EQ(DayNumber(d), n);
+    StripDay back;
+    ASSERT_TRUE(ParseDay(DayText(d), back)) << DayText(d);
+    ASSERT_EQ(back, d);
+  }
+  StripDay d;
+  for (const char* bad : {"2026-02-29", "2026-13-01", "2026-00-10", "2026-04-31", "2026-1-01",
+                          "2026/01/01", "２０２６-01-01", "", "2026-01-011"})
+    EXPECT_FALSE(ParseDay(bad, d)) << bad;
+  EXPECT_TRUE(ParseDay("2028-02-29", d));
+}
+
+// The seed, the level and the strip they make for a few days, as every build must give them.
+TEST(TodaysStrip, TheDaysStripsArePinned) {
+  std::string now;
+  PlainGlyphs glyphs;
+  PlaybackFiles files;
+  HeadlessGame h(glyphs, files, true);
+  ASSERT_TRUE(h.Create());
+  for (const StripDay& d : {Day(2026, 12, 19), Day(2026, 12, 31), Day(2027, 1, 1), Day(2028, 2, 29),
+                            Day(2028, 3, 1), Day(2100, 3, 1)}) {
+    const uint64_t seed = DaySeed(d, Replay::kRulesVersion);
+    const int32_t level = DayLevel(d, Replay::kRulesVersion);
+    ASSERT_GE(level, 1);
+    ASSERT_LE(level, 10);
+    h.G.Level = level;
+    h.Tick();
+    h.Rng.Seed(seed);
+    h.Key(VK::F1);
+    char line[96];
+    std::snprintf(line, sizeof line, "%s level %d seed %016llx strip %016llx\n", DayText(d).c_str(),
+                  level, static_cast<unsigned long long>(seed),
+                  static_cast<unsigned long long>(StripHash(h.G)));
+    now += line;
+    h.Tick(70);  // the countdown, which Esc does not cut short
+    h.Key(VK::Escape);
+    h.Tick(100);
+    ASSERT_EQ(h.G.Scene, Scenes::Title);
+  }
+  EXPECT_NE(DaySeed(Day(2026, 12, 19), 1), DaySeed(Day(2026, 12, 19), 2)) << "rules in the seed";
+  CheckCatalogue(now, KYU_DAY_CATALOGUE);
+}
+
+TEST(TodaysStrip, TheSharedLine) {
+  struct Case {
+    StripDay Day;
+    int32_t Level, TimeCs, Attempt;
+    bool SetBack;
+    const char* Line;
+  };
+  const Case cases[] = {
+      {Day(2026, 12, 19), 6, 8345, 3, false,
+       "キュー 今日の道 2026-12-19 レベル6 1分23秒45（3回目）"},
+      {Day(2027, 1, 1), 10, 501, 1, false,
+       "キュー 今日の道 2027-01-01 レベル10 0分05秒01（1回目）"},
+      {Day(2028, 2, 29), 1, 123456, 12, true,
+       "キュー 今日の道 2028-02-29 レベル1 20分34秒56（12回目）（時計の巻き戻しあり）"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShareLine(c.Day, c.Level, c.TimeCs, c.Attempt, c.SetBack), c.Line);
+}
