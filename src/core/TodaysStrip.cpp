@@ -1,6 +1,8 @@
 #include "core/TodaysStrip.h"
 
+#include <charconv>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -108,4 +110,105 @@ std::string ShareLine(const StripDay& d, int32_t level, int32_t timeCs, int32_t 
                      ShareTime(timeCs) + "（" + std::to_string(attempt) + "回目）";
   if (clockSetBack) line += kSetBackMark;
   return line;
+}
+
+namespace {
+
+constexpr const char* kResultWords[] = {"goal", "exhausted", "given-up"};
+
+// The words of a line, split at single spaces; empty words (two spaces) make the line wrong.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  for (;;) {
+    const size_t end = line.find(' ', at);
+    words.push_back(line.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) return words;
+    at = end + 1;
+  }
+}
+
+template <class Int>
+bool Number(std::string_view word, Int& n) {
+  if (word.empty() || (word.size() > 1 && word[0] == '0')) return false;
+  const auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), n);
+  return err == std::errc() && end == word.data() + word.size();
+}
+
+}  // namespace
+
+int32_t DayRecord::BestCs() const {
+  int32_t best = -1;
+  for (const DayAttempt& a : Attempts)
+    if (a.Result == 0 && (best < 0 || a.TimeCs < best)) best = a.TimeCs;
+  return best;
+}
+
+bool DayRecord::ClockSetBack() const {
+  for (const DayAttempt& a : Attempts)
+    if (a.ClockSetBack) return true;
+  return false;
+}
+
+std::string ToText(const DayRecord& r) {
+  std::string text =
+      "kyu-day 1\nday " + DayText(r.Day) + "\nlevel " + std::to_string(r.Level) + "\n";
+  for (const DayAttempt& a : r.Attempts) {
+    text += "attempt " + std::to_string(a.Number) + " " + std::to_string(a.StartedMs) + " " +
+            kResultWords[a.Result] + " " + std::to_string(a.TimeCs);
+    text += a.ClockSetBack ? " set-back\n" : "\n";
+  }
+  return text;
+}
+
+bool FromText(std::string_view text, DayRecord& r, std::string& reason) {
+  r = DayRecord{};
+  int line = 0;
+  const auto wrong = [&] {
+    reason = line <= 1 ? "今日の道の記録ではありません。"
+                       : "今日の道の記録が " + std::to_string(line) + " 行目で壊れています。";
+    return false;
+  };
+  bool day = false, level = false;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) return ++line, wrong();  // cut short
+    std::string_view l = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    ++line;
+    const std::vector<std::string_view> w = Words(l);
+    if (line == 1) {
+      if (l != "kyu-day 1") return wrong();
+    } else if (w[0] == "day" && w.size() == 2 && !day) {
+      if (!ParseDay(w[1], r.Day)) return wrong();
+      day = true;
+    } else if (w[0] == "level" && w.size() == 2 && !level) {
+      if (!Number(w[1], r.Level) || r.Level < 1 || r.Level > 10) return wrong();
+      level = true;
+    } else if (w[0] == "attempt" && (w.size() == 5 || (w.size() == 6 && w[5] == "set-back"))) {
+      DayAttempt a;
+      std::string_view ms = w[2];
+      const bool negative = !ms.empty() && ms[0] == '-';
+      if (negative) ms.remove_prefix(1);
+      if (!Number(w[1], a.Number) || a.Number != static_cast<int32_t>(r.Attempts.size()) + 1 ||
+          !Number(ms, a.StartedMs) || !Number(w[4], a.TimeCs))
+        return wrong();
+      if (negative) a.StartedMs = -a.StartedMs;
+      a.Result = -1;
+      for (int k = 0; k < 3; ++k)
+        if (w[3] == kResultWords[k]) a.Result = k;
+      if (a.Result < 0 || (a.Result != 0 && a.TimeCs != 0)) return wrong();
+      a.ClockSetBack = w.size() == 6;
+      r.Attempts.push_back(a);
+    } else {
+      return wrong();
+    }
+  }
+  if (!day || !level) return ++line, wrong();
+  return true;
+}
+
+std::string ReplayName(const StripDay& d, int32_t attempt) {
+  return DayText(d) + "-" + std::to_string(attempt);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Today's strip: one climb the same for every player each day, wherever they are. The day turns
 // at midnight Japan time (UTC+9), so a day runs from 15:00 UTC of the day before.
@@ -44,3 +45,41 @@ std::string ShareLine(const StripDay& d, int32_t level, int32_t timeCs, int32_t 
                       bool clockSetBack);
 // A time as the line gives it: 1分23秒45, seconds and hundredths with two digits.
 std::string ShareTime(int32_t timeCs);
+
+// A day's record: the day, its level and every attempt at its strip, in the order they began.
+// Its text is a header, then a line for each attempt:
+//
+//   kyu-day 1
+//   day 2026-12-19
+//   level 7
+//   attempt 1 1797606000123 goal 8345      number, start (ms since 1970 UTC), result, time
+//   attempt 2 1797606100000 exhausted 0 set-back      begun with the clock behind an earlier one
+//
+// An attempt's replay is kept beside it under ReplayName.
+struct DayAttempt {
+  int32_t Number = 0;  // 1, 2, ... in the order they began
+  int64_t StartedMs = 0;
+  int32_t Result = 0;  // a ReplayResult: 0 goal, 1 exhausted, 2 given up
+  int32_t TimeCs = 0;  // goal only
+  bool ClockSetBack = false;
+
+  bool operator==(const DayAttempt&) const = default;
+};
+
+struct DayRecord {
+  StripDay Day;
+  int32_t Level = 0;
+  std::vector<DayAttempt> Attempts;
+
+  // The best goal's time, -1 when none reached the goal.
+  int32_t BestCs() const;
+  // Whether an attempt was begun with the clock set back.
+  bool ClockSetBack() const;
+  bool operator==(const DayRecord&) const = default;
+};
+
+std::string ToText(const DayRecord& r);
+// False, with the reason in Japanese, for a text that is not a day's record.
+bool FromText(std::string_view text, DayRecord& r, std::string& reason);
+// The name an attempt's replay is kept under: "2026-12-19-3".
+std::string ReplayName(const StripDay& d, int32_t attempt);

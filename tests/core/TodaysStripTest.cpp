@@ -115,3 +115,59 @@ TEST(TodaysStrip, TheSharedLine) {
   for (const Case& c : cases)
     EXPECT_EQ(ShareLine(c.Day, c.Level, c.TimeCs, c.Attempt, c.SetBack), c.Line);
 }
+
+TEST(TodaysStrip, ADaysRecordReadsBackAndABrokenOneSaysWhere) {
+  DayRecord r;
+  r.Day = Day(2026, 12, 19);
+  r.Level = 7;
+  r.Attempts = {{1, 1797606000123, 0, 8345, false},
+                {2, 1797606100000, 1, 0, false},
+                {3, -5, 2, 0, true},
+                {4, 1797606200000, 0, 8001, true}};
+  const std::string text = ToText(r);
+  EXPECT_EQ(text,
+            "kyu-day 1\nday 2026-12-19\nlevel 7\n"
+            "attempt 1 1797606000123 goal 8345\n"
+            "attempt 2 1797606100000 exhausted 0\n"
+            "attempt 3 -5 given-up 0 set-back\n"
+            "attempt 4 1797606200000 goal 8001 set-back\n");
+  DayRecord back;
+  std::string reason;
+  ASSERT_TRUE(FromText(text, back, reason)) << reason;
+  EXPECT_EQ(back, r);
+  EXPECT_EQ(back.BestCs(), 8001);
+  EXPECT_TRUE(back.ClockSetBack());
+  EXPECT_EQ(ReplayName(r.Day, 4), "2026-12-19-4");
+
+  DayRecord none;
+  none.Day = r.Day;
+  none.Level = 1;
+  ASSERT_TRUE(FromText(ToText(none), back, reason));
+  EXPECT_EQ(back.BestCs(), -1);
+  EXPECT_FALSE(back.ClockSetBack());
+
+  const std::string head = "kyu-day 1\nday 2026-12-19\nlevel 7\n";
+  struct Broken {
+    std::string Text;
+    const char* Reason;
+  };
+  const Broken broken[] = {
+      {"", "今日の道の記録ではありません。"},
+      {"kyu-replay 1\n", "今日の道の記録ではありません。"},
+      {"kyu-day 2\nday 2026-12-19\nlevel 7\n", "今日の道の記録ではありません。"},
+      {"kyu-day 1\nday 2026-02-30\nlevel 7\n", "今日の道の記録が 2 行目で壊れています。"},
+      {"kyu-day 1\nday 2026-12-19\nlevel 11\n", "今日の道の記録が 3 行目で壊れています。"},
+      {"kyu-day 1\nday 2026-12-19\n", "今日の道の記録が 3 行目で壊れています。"},
+      {head + "attempt 2 5 goal 100\n", "今日の道の記録が 4 行目で壊れています。"},
+      {head + "attempt 1 5 exhausted 100\n", "今日の道の記録が 4 行目で壊れています。"},
+      {head + "attempt 1 5 goal 100 later\n", "今日の道の記録が 4 行目で壊れています。"},
+      {head + "attempt 1  5 goal 100\n", "今日の道の記録が 4 行目で壊れています。"},
+      {head + "attempt 1 5 goal 100", "今日の道の記録が 4 行目で壊れています。"},
+      {head + "level 7\n", "今日の道の記録が 4 行目で壊れています。"},
+  };
+  for (const Broken& b : broken) {
+    EXPECT_FALSE(FromText(b.Text, back, reason)) << b.Text;
+    EXPECT_EQ(reason, b.Reason) << b.Text;
+  }
+  EXPECT_TRUE(FromText("kyu-day 1\r\nlevel 7\r\nday 2026-12-19\r\n", back, reason)) << reason;
+}
