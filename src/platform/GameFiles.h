@@ -68,4 +68,40 @@ class GameFiles {
     (void)path, (void)which;
     throw FileError(ErrorReason::NotFound, ENOENT);
   }
+
+  // Today's strip's records beside the ranking at `path`: on the desktop a folder today/ beside
+  // it, in the browser the page's storage. Each day's record is a text under its date
+  // ("2026-12-19"), each attempt's replay a text under its own name ("2026-12-19-3"). Files that
+  // keep none (the default) keep nothing: ReadDay gives "", UpdateDay throws.
+  //
+  // The day's record as it is now, "" when there is none. What stands there but cannot be read
+  // is set aside under another name, and a FileError names it; the day goes on without it.
+  virtual std::string ReadDay(const std::string& path, const std::string& day) {
+    (void)path, (void)day;
+    return {};
+  }
+  // Changes the day's record, one copy of the game at a time (the ranking's turn-taking):
+  // `change` gets its text as it is now ("" for none, or for one that could not be read, which
+  // is set aside first and named in `setAside`) and returns the new text, written beside and
+  // renamed into place. A `replayName` keeps `replayText` under it first, the same way. Then the
+  // days before `keepFrom` go, with their replays. Throws FileError; a failure to set aside or
+  // to take away old days does not stop the change.
+  virtual void UpdateDay(const std::string& path, const std::string& day,
+                         const std::function<std::string(const std::string& now)>& change,
+                         const std::string& replayName, const std::string& replayText,
+                         const std::string& keepFrom, std::string& setAside) {
+    (void)path, (void)day, (void)change, (void)replayName, (void)replayText, (void)keepFrom;
+    (void)setAside;
+    throw FileError(ErrorReason::Denied, EACCES);
+  }
+  // The days recorded, newest first.
+  virtual std::vector<std::string> ListDays(const std::string& path) {
+    (void)path;
+    return {};
+  }
+  // An attempt's replay, as ReadReplay reads a kept one.
+  virtual std::string ReadDayReplay(const std::string& path, const std::string& name) {
+    (void)path, (void)name;
+    throw FileError(ErrorReason::NotFound, ENOENT);
+  }
 };
