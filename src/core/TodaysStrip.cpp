@@ -114,7 +114,7 @@ std::string ShareLine(const StripDay& d, int32_t level, int32_t timeCs, int32_t 
 
 namespace {
 
-constexpr const char* kResultWords[] = {"goal", "exhausted", "given-up"};
+constexpr const char* kResultWords[] = {"goal", "exhausted", "given-up", "started"};
 
 // The words of a line, split at single spaces; empty words (two spaces) make the line wrong.
 std::vector<std::string_view> Words(std::string_view line) {
@@ -196,7 +196,7 @@ bool FromText(std::string_view text, DayRecord& r, std::string& reason) {
         return wrong();
       if (negative) a.StartedMs = -a.StartedMs;
       a.Result = -1;
-      for (int k = 0; k < 3; ++k)
+      for (int k = 0; k < 4; ++k)
         if (w[3] == kResultWords[k]) a.Result = k;
       if (a.Result < 0 || (a.Result != 0 && a.TimeCs != 0)) return wrong();
       a.ClockSetBack = w.size() == 6;

@@ -54,12 +54,16 @@ std::string ShareTime(int32_t timeCs);
 //   level 7
 //   attempt 1 1797606000123 goal 8345      number, start (ms since 1970 UTC), result, time
 //   attempt 2 1797606100000 exhausted 0 set-back      begun with the clock behind an earlier one
+//   attempt 3 1797606200000 started 0      begun, not ended
 //
 // An attempt's replay is kept beside it under ReplayName.
 struct DayAttempt {
   int32_t Number = 0;  // 1, 2, ... in the order they began
   int64_t StartedMs = 0;
-  int32_t Result = 0;  // a ReplayResult: 0 goal, 1 exhausted, 2 given up
+  // A ReplayResult (0 goal, 1 exhausted, 2 given up), or kStarted: begun and not ended, which
+  // an attempt is from its start, so one whose program was ended counts all the same.
+  int32_t Result = kStarted;
+  static constexpr int32_t kStarted = 3;
   int32_t TimeCs = 0;  // goal only
   bool ClockSetBack = false;
 

@@ -123,14 +123,16 @@ TEST(TodaysStrip, ADaysRecordReadsBackAndABrokenOneSaysWhere) {
   r.Attempts = {{1, 1797606000123, 0, 8345, false},
                 {2, 1797606100000, 1, 0, false},
                 {3, -5, 2, 0, true},
-                {4, 1797606200000, 0, 8001, true}};
+                {4, 1797606200000, 0, 8001, true},
+                {5, 1797606300000, DayAttempt::kStarted, 0, false}};
   const std::string text = ToText(r);
   EXPECT_EQ(text,
             "kyu-day 1\nday 2026-12-19\nlevel 7\n"
             "attempt 1 1797606000123 goal 8345\n"
             "attempt 2 1797606100000 exhausted 0\n"
             "attempt 3 -5 given-up 0 set-back\n"
-            "attempt 4 1797606200000 goal 8001 set-back\n");
+            "attempt 4 1797606200000 goal 8001 set-back\n"
+            "attempt 5 1797606300000 started 0\n");
   DayRecord back;
   std::string reason;
   ASSERT_TRUE(FromText(text, back, reason)) << reason;
