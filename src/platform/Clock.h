@@ -27,3 +27,22 @@ class ManualClock : public MsClock {
 inline int32_t MsBetween(int32_t later, int32_t earlier) {
   return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
+
+// The date and time of day: milliseconds since 1970-01-01 00:00 UTC, as the system is set, which
+// the player may change. Only today's strip reads it, to tell which day it is.
+class WallClock {
+ public:
+  virtual ~WallClock() = default;
+  virtual int64_t UnixMs() = 0;
+};
+
+class SystemWallClock : public WallClock {
+ public:
+  int64_t UnixMs() override;
+};
+
+class ManualWallClock : public WallClock {
+ public:
+  int64_t UnixMs() override { return Now; }
+  int64_t Now = 0;
+};
