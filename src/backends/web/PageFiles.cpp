@@ -1,9 +1,12 @@
 #include "backends/web/PageFiles.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "platform/BmpFile.h"
 #include "platform/FileError.h"
@@ -16,6 +19,23 @@ constexpr const char* kUnreadableKept =
     "名前で残します。";
 
 constexpr const char* kRecordsName = "data.dat";
+
+// A replay the storage did not take, by why: what to do.
+constexpr const char* kReplayFull =
+    "ブラウザーの保存領域がいっぱいです。リプレイを保存できません。\n"
+    "ブラウザーの設定で、ほかのサイトのデータや、このサイトの不要なデータを消してください。";
+constexpr const char* kReplayRefused =
+    "ブラウザーがこのサイトのデータの保存を拒否したため、リプレイを保存できません。\n"
+    "ブラウザーの設定で、このサイトにデータの保存を許可してください。";
+constexpr const char* kReplayUnavailable =
+    "ブラウザーがこのサイトのデータを読むことを許していません。ブラウザーの設定で、このサイトに"
+    "データの保存を許可してください。";
+
+// The replays' values, beside the ranking's: the prefix, then the desktop's file name without
+// its ".kyu-replay".
+constexpr std::string_view kReplayPrefix = ".replay.";
+constexpr std::string_view kRankedPrefix = "rank-";
+constexpr std::string_view kLastPrefix = "last-";
 
 using File = PageStorage::File;
 using Read = PageStorage::Read;
@@ -71,6 +91,66 @@ void Enter(int32_t (&times)[20], int32_t (&levels)[20], const Run& run) {
   }
   times[place] = run.Time;
   levels[place] = run.Level;
+}
+
+// How the messages call the replay `name`.
+std::string ReplayLabel(const std::string& name) { return "リプレイ " + name; }
+
+std::string ReplayKey(std::string_view name) { return std::string(kReplayPrefix).append(name); }
+
+uint64_t Fnv1a64(std::string_view text) {
+  uint64_t h = 14695981039346656037u;
+  for (const char c : text) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211u;
+  return h;
+}
+
+std::string RankedName(int32_t level, int32_t time, std::string_view text) {
+  char name[48];
+  std::snprintf(name, sizeof name, "rank-%02d-%010d-%016llx", static_cast<int>(level),
+                static_cast<int>(time), static_cast<unsigned long long>(Fnv1a64(text)));
+  return name;
+}
+
+std::string LastName(int64_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "last-%08lld", static_cast<long long>(number));
+  return name;
+}
+
+// The `count` decimal digits at `at` in `s` as a number; false where they are not all digits.
+bool Digits(std::string_view s, size_t at, size_t count, int64_t& value) {
+  value = 0;
+  for (size_t k = at; k < at + count; ++k) {
+    if (s[k] < '0' || s[k] > '9') return false;
+    value = value * 10 + (s[k] - '0');
+  }
+  return true;
+}
+
+// The replay a stored name (after the prefix) stands for, with a last run's number; false for
+// a name of another shape.
+bool ParseName(std::string_view name, KeptReplay& which, int64_t& number) {
+  int64_t level = 0, time = 0;
+  if (name.size() == 35 && name.starts_with(kRankedPrefix) && name[7] == '-' && name[18] == '-' &&
+      Digits(name, 5, 2, level) && Digits(name, 8, 10, time) && time <= INT32_MAX &&
+      std::all_of(name.begin() + 19, name.end(),
+                  [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
+    which = {KeptReplay::Shelf::Ranked, static_cast<int32_t>(level), static_cast<int32_t>(time),
+             std::string(name)};
+    number = 0;
+    return true;
+  }
+  if (name.size() == 13 && name.starts_with(kLastPrefix) && Digits(name, 5, 8, number)) {
+    which = {KeptReplay::Shelf::Last, 0, 0, std::string(name)};
+    return true;
+  }
+  return false;
+}
+
+// A write of a replay the storage did not take, as the player is told it.
+void ThrowUnless(Write w) {
+  if (w == Write::Full) throw FileError(ErrorReason::DiskFull, 0, {}, kReplayFull);
+  if (w == Write::Refused) throw FileError(ErrorReason::Denied, 0, {}, kReplayRefused);
 }
 
 }  // namespace
@@ -138,6 +218,7 @@ std::string PageFiles::SaveRecords(const std::string& path, int32_t (&times)[20]
   if (w == Write::Done) {
     unstoredCount_ = 0;
     refusedRanking_.reset();
+    TrimRanked(times, levels);
   } else {
     // The old value stays in its place, so the copy is no news. The waiting runs and the goal's
     // wait for the next goal, those the new ranking holds.
@@ -150,6 +231,10 @@ std::string PageFiles::SaveRecords(const std::string& path, int32_t (&times)[20]
       if (Take(now, r, taken)) unstored_[waiting++] = r;
     }
     unstoredCount_ = waiting;
+    // The replays of the runs that wait stay held with them.
+    std::erase_if(held_, [&](const HeldReplay& h) {
+      return std::find(unstored_, unstored_ + unstoredCount_, h.For) == unstored_ + unstoredCount_;
+    });
     if (refusedRanking_ != bytes) refusal_ = w;
     refusedRanking_ = bytes;
   }
@@ -173,4 +258,134 @@ PageStorage::Write PageFiles::TakeRefusal() {
   const Write w = refusal_;
   refusal_ = Write::Done;
   return w;
+}
+
+void PageFiles::KeepReplay(const std::string&, KeptReplay& which, const std::string& text) {
+  if (text.size() > kReplayMaxBytes) throw FileError(ErrorReason::FileTooLarge);
+  if (which.Kind == KeptReplay::Shelf::Ranked) {
+    // Two digits of level and ten of time, or the name is of no shape the list reads.
+    if (which.Level < 0 || which.Level > 99 || which.TimeCs < 0)
+      throw FileError(ErrorReason::InvalidName);
+    which.Name = RankedName(which.Level, which.TimeCs, text);
+    keptOrder_[which.Name] = ++keptCount_;
+    std::erase_if(held_, [&](const HeldReplay& h) { return h.Name == which.Name; });
+    held_.push_back({which.Name, {which.Level, which.TimeCs}, text});
+    ThrowUnless(storage_.Put(ReplayKey(which.Name), text));
+    return;
+  }
+  std::vector<std::string> names;
+  ThrowUnless(storage_.List(ReplayKey(kLastPrefix), names));
+  std::vector<std::pair<int64_t, std::string>> last;  // by number, newest first
+  for (const std::string& key : names) {
+    KeptReplay r;
+    int64_t n;
+    const std::string_view name = std::string_view(key).substr(kReplayPrefix.size());
+    if (ParseName(name, r, n) && r.Kind == KeptReplay::Shelf::Last) last.emplace_back(n, key);
+  }
+  std::sort(last.begin(), last.end(), std::greater<>());
+  for (size_t k = kLastReplays - 1; k < last.size(); ++k) storage_.Remove(last[k].second);
+  which.Name = LastName(last.empty() ? 1 : last.front().first + 1);
+  ThrowUnless(storage_.Put(ReplayKey(which.Name), text));
+}
+
+void PageFiles::TrimRanked(const int32_t (&times)[20], const int32_t (&levels)[20]) {
+  std::vector<std::string> names;
+  const Write listed = storage_.List(ReplayKey(kRankedPrefix), names);
+  struct Candidate {
+    KeptReplay Replay;
+    uint64_t Order;          // when this page kept it, 0 where another page did or before
+    const HeldReplay* Held;  // its text where this page holds it
+    bool Stored;
+  };
+  std::vector<Candidate> all;
+  const auto orderOf = [&](const std::string& name) {
+    const auto k = keptOrder_.find(name);
+    return k == keptOrder_.end() ? uint64_t{0} : k->second;
+  };
+  if (listed == Write::Done) {
+    for (const std::string& key : names) {
+      KeptReplay r;
+      int64_t n;
+      if (!ParseName(std::string_view(key).substr(kReplayPrefix.size()), r, n) ||
+          r.Kind != KeptReplay::Shelf::Ranked)
+        continue;
+      const uint64_t order = orderOf(r.Name);
+      all.push_back({std::move(r), order, nullptr, true});
+    }
+    for (const HeldReplay& h : held_) {
+      const auto stored = std::find_if(all.begin(), all.end(),
+                                       [&](const Candidate& c) { return c.Replay.Name == h.Name; });
+      if (stored != all.end()) continue;
+      all.push_back({{KeptReplay::Shelf::Ranked, h.For.Level, h.For.Time, h.Name},
+                     orderOf(h.Name),
+                     &h,
+                     false});
+    }
+  }
+  // Each level and time's replays together, the newest first.
+  std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.Replay.Level != b.Replay.Level) return a.Replay.Level < b.Replay.Level;
+    if (a.Replay.TimeCs != b.Replay.TimeCs) return a.Replay.TimeCs < b.Replay.TimeCs;
+    if (a.Order != b.Order) return a.Order > b.Order;
+    return a.Replay.Name < b.Replay.Name;
+  });
+  const Places places = PlacesOf(times, levels);
+  int stays = 0;  // of the current level and time, still to keep
+  for (size_t k = 0; k < all.size(); ++k) {
+    const Candidate& c = all[k];
+    const Run run = {c.Replay.Level, c.Replay.TimeCs};
+    if (k == 0 || !(run == Run{all[k - 1].Replay.Level, all[k - 1].Replay.TimeCs}))
+      stays = static_cast<int>(std::count(places.begin(), places.end(), run));
+    if (stays > 0) {
+      --stays;
+      if (!c.Stored) storage_.Put(ReplayKey(c.Replay.Name), c.Held->Text);
+    } else if (c.Stored) {
+      storage_.Remove(ReplayKey(c.Replay.Name));
+      keptOrder_.erase(c.Replay.Name);
+    }
+  }
+  held_.clear();
+}
+
+std::vector<KeptReplay> PageFiles::ListReplays(const std::string&) {
+  std::vector<std::string> names;
+  if (storage_.List(std::string(kReplayPrefix), names) != Write::Done) return {};
+  std::vector<KeptReplay> ranked;
+  std::vector<std::pair<int64_t, KeptReplay>> last;
+  for (const std::string& key : names) {
+    KeptReplay r;
+    int64_t n;
+    if (!ParseName(std::string_view(key).substr(kReplayPrefix.size()), r, n)) continue;
+    if (r.Kind == KeptReplay::Shelf::Ranked)
+      ranked.push_back(std::move(r));
+    else
+      last.emplace_back(n, std::move(r));
+  }
+  // The ranked in the ranking's order, the last runs newest first.
+  std::sort(ranked.begin(), ranked.end(), [](const KeptReplay& a, const KeptReplay& b) {
+    if (a.Level != b.Level) return a.Level > b.Level;
+    if (a.TimeCs != b.TimeCs) return a.TimeCs < b.TimeCs;
+    return a.Name < b.Name;
+  });
+  std::sort(last.begin(), last.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [n, r] : last) ranked.push_back(std::move(r));
+  return ranked;
+}
+
+std::string PageFiles::ReadReplay(const std::string&, const KeptReplay& which) {
+  const std::string label = ReplayLabel(which.Name);
+  KeptReplay named;
+  int64_t n;
+  if (!ParseName(which.Name, named, n)) throw FileError(ErrorReason::NotFound, ENOENT, label);
+  std::string text;
+  const Read found = storage_.Get(ReplayKey(which.Name), kReplayMaxBytes, text);
+  if (found == Read::Missing) throw FileError(ErrorReason::NotFound, ENOENT, label);
+  if (found == Read::Unavailable)
+    throw FileError(ErrorReason::Denied, 0, label, kReplayUnavailable);
+  if (text.size() > kReplayMaxBytes) throw FileError(ErrorReason::FileTooLarge, 0, label);
+  if (found != Read::Whole ||
+      std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; }))
+    throw FileError(ErrorReason::Corrupt, 0, label);
+  return text;
 }

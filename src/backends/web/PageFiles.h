@@ -4,12 +4,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/GameFiles.h"
 #include "records/Records.h"
 
 // The browser's storage as it keeps the ranking file, under one key shared by every page of
-// the site; each call goes to the page.
+// the site, and values beside it, each under that key followed by a name of its own; each call
+// goes to the page.
 class PageStorage {
  public:
   enum class Read { Whole, Missing, Unreadable, Unavailable };
@@ -25,11 +27,24 @@ class PageStorage {
   virtual Write Keep(std::string& name) = 0;
   // Stores the ranking file's bytes; Full when the site's storage has no room left.
   virtual Write Store(const File& bytes) = 0;
+
+  // The value under `name` as UTF-8, cut after its first `limit` + 1 characters so that a
+  // longer one shows: Whole, Missing, or Unavailable.
+  virtual Read Get(const std::string& name, size_t limit, std::string& value) = 0;
+  // Stores `value` (ASCII) under `name`, each as Store.
+  virtual Write Put(const std::string& name, const std::string& value) = 0;
+  virtual Write Remove(const std::string& name) = 0;
+  // The names stored now that begin with `prefix`, in no order; Refused where the browser lets
+  // no one read the storage.
+  virtual Write List(const std::string& prefix, std::vector<std::string>& names) = 0;
 };
 
 // The game's files as the page holds them, in memory by name: the sheet and the ranking the
 // page fetched, or took from the browser's storage, before the program started. A goal's save
 // takes the storage's ranking as it is then, so the goals other pages saved meanwhile stay.
+// The replays are values beside the ranking, named as the desktop names their files without
+// the ".kyu-replay": ".replay.rank-LL-TTTTTTTTTT-HASH" and ".replay.last-NNNNNNNN". A save runs
+// within one task of the page and other pages' writes arrive between tasks: that is its turn.
 class PageFiles : public GameFiles {
  public:
   explicit PageFiles(PageStorage& storage) : storage_(storage) {}
@@ -44,9 +59,22 @@ class PageFiles : public GameFiles {
   // The storage's ranking now, with this page's runs that the storage refused before, takes the
   // run and is stored; a value the storage cannot read is first copied under a key whose name is
   // returned. A refusal is kept for TakeRefusal and the game goes on: the page holds its runs
-  // and stores them at the next goal.
+  // and stores them at the next goal, with their replays. Once the ranking is stored, the
+  // ranked replays beyond its places go, and those this page kept that went missing meanwhile
+  // are put back.
   std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20],
                           const std::function<void(bool reloaded)>& enter) override;
+
+  // A ranked replay is put under its name; a last run's under the number after the highest,
+  // the oldest beyond kLastReplays removed first to make room. A full or refusing storage
+  // throws FileError with what to do; the ranking's save goes on without the replay.
+  void KeepReplay(const std::string& path, KeptReplay& which, const std::string& text) override;
+  std::vector<KeptReplay> ListReplays(const std::string& path) override;
+  // Refuses a value that is not ASCII or is longer than a replay may be.
+  std::string ReadReplay(const std::string& path, const KeptReplay& which) override;
+
+  // The longest replay kept or read, as the replays' own limit.
+  static constexpr size_t kReplayMaxBytes = size_t{1} << 20;
 
   // Another page changed the storage: the ranking held is the storage's again, with this
   // page's runs it lacks. True, with the ranking in the arrays, when the ranking held changed.
@@ -74,4 +102,21 @@ class PageFiles : public GameFiles {
   int unstoredCount_ = 0;
   std::optional<PageStorage::File> refusedRanking_;  // the one the storage last refused
   PageStorage::Write refusal_ = PageStorage::Write::Done;
+
+  // A ranked replay this page kept since its last stored ranking, with its text, so that it
+  // stays with its run while the run waits in unstored_ and comes back if another page's save
+  // took it away meanwhile.
+  struct HeldReplay {
+    std::string Name;
+    Run For;
+    std::string Text;
+  };
+  std::vector<HeldReplay> held_;
+  // The ranked replays this page kept, by when (1 the first), so the newest of equals stays.
+  std::map<std::string, uint64_t> keptOrder_;
+  uint64_t keptCount_ = 0;
+
+  // The ranked replays beyond the places of the ranking stored now go; held ones it holds are
+  // put back where they went missing.
+  void TrimRanked(const int32_t (&times)[20], const int32_t (&levels)[20]);
 };

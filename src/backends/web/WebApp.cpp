@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "backends/web/WebKeys.h"
@@ -47,6 +48,30 @@ class BrowserStorage : public PageStorage {
   }
   Write Store(const File& bytes) override {
     return WriteOf(KyuStoreRecords(bytes.data(), static_cast<int32_t>(bytes.size())));
+  }
+  Read Get(const std::string& name, size_t limit, std::string& value) override {
+    uint8_t* bytes = nullptr;
+    const int32_t n = KyuStorageGet(name.c_str(), static_cast<int32_t>(limit), &bytes);
+    if (n == -1) return Read::Missing;
+    if (n < 0) return Read::Unavailable;
+    value.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    std::free(bytes);
+    return Read::Whole;
+  }
+  Write Put(const std::string& name, const std::string& value) override {
+    return WriteOf(KyuStoragePut(name.c_str(), reinterpret_cast<const uint8_t*>(value.data()),
+                                 static_cast<int32_t>(value.size())));
+  }
+  Write Remove(const std::string& name) override { return WriteOf(KyuStorageRemove(name.c_str())); }
+  Write List(const std::string& prefix, std::vector<std::string>& names) override {
+    uint8_t* bytes = nullptr;
+    const int32_t n = KyuStorageList(prefix.c_str(), &bytes);
+    if (n < 0) return Write::Refused;
+    const std::string all(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    std::free(bytes);
+    for (size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
+      names.push_back(all.substr(at, end - at));
+    return Write::Done;
   }
 };
 

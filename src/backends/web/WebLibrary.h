@@ -25,6 +25,19 @@ int32_t KyuFetchRecords(uint8_t* bytes, int32_t size);
 int32_t KyuKeepRecords(char* name, int32_t size);
 // Keeps the ranking file's bytes in the browser's storage; 1, 0 or -1 as KyuKeepRecords.
 int32_t KyuStoreRecords(const uint8_t* bytes, int32_t size);
+// The values beside the ranking, each under the ranking's key followed by `name` (UTF-8).
+// The value under `name` as UTF-8, cut after its first `limit` + 1 characters, in a block of
+// memory the caller frees whose address goes to `value`, and its length; -1 where none is
+// stored, -3 where the browser lets the page read no storage.
+int32_t KyuStorageGet(const char* name, int32_t limit, uint8_t** value);
+// Stores the `size` bytes of ASCII at `value` under `name`; 1, 0 or -1 as KyuKeepRecords.
+int32_t KyuStoragePut(const char* name, const uint8_t* value, int32_t size);
+// Removes the value under `name`; 1, or -1 where the browser refused.
+int32_t KyuStorageRemove(const char* name);
+// The names stored now that begin with `prefix`, each followed by a line end, in a block of
+// memory the caller frees whose address goes to `names`, and their length; -3 as
+// KyuStorageGet. A key with a line end of its own is none of the game's and left out.
+int32_t KyuStorageList(const char* prefix, uint8_t** names);
 // From now on the program hears of the ranking stored by another page of the site, through
 // KyuRecordsChanged; until KyuEnded.
 void KyuWatchRecords();

@@ -143,6 +143,61 @@ mergeInto(LibraryManager.library, {
     return kyuStorageWrite(Module.kyuRecordsKey, btoa(text));
   },
 
+  // The bytes of `text` as UTF-8 in a block of the program's memory, whose address goes to `out`,
+  // and their length.
+  $kyuNewUTF8__deps: ['malloc'],
+  $kyuNewUTF8: function(text, out) {
+    var size = lengthBytesUTF8(text);
+    var bytes = _malloc(size + 1);
+    stringToUTF8(text, bytes, size + 1);
+    HEAP32[out >> 2] = bytes;
+    return size;
+  },
+
+  KyuStorageGet__deps: ['$kyuNewUTF8'],
+  KyuStorageGet: function(name, limit, value) {
+    var text;
+    try {
+      text = localStorage.getItem(Module.kyuRecordsKey + UTF8ToString(name));
+    } catch (e) {
+      return -3;
+    }
+    if (text === null) return -1;
+    // A value longer than any the game reads shows so by its first characters alone.
+    if (text.length > limit) text = text.substring(0, limit + 1);
+    return kyuNewUTF8(text, value);
+  },
+
+  KyuStoragePut__deps: ['$kyuStorageWrite'],
+  KyuStoragePut: function(name, value, size) {
+    return kyuStorageWrite(Module.kyuRecordsKey + UTF8ToString(name), UTF8ToString(value, size));
+  },
+
+  KyuStorageRemove: function(name) {
+    try {
+      localStorage.removeItem(Module.kyuRecordsKey + UTF8ToString(name));
+      return 1;
+    } catch (e) {
+      return -1;
+    }
+  },
+
+  KyuStorageList__deps: ['$kyuNewUTF8'],
+  KyuStorageList: function(prefix, names) {
+    var start = Module.kyuRecordsKey + UTF8ToString(prefix);
+    var found = '';
+    try {
+      for (var i = 0; i < localStorage.length; ++i) {
+        var key = localStorage.key(i);
+        if (key === null || !key.startsWith(start) || key.indexOf('\n') >= 0) continue;
+        found += key.substring(Module.kyuRecordsKey.length) + '\n';
+      }
+    } catch (e) {
+      return -3;
+    }
+    return kyuNewUTF8(found, names);
+  },
+
   // The storage event comes to every other page of the site that shares the storage.
   KyuWatchRecords: function() {
     Module.kyuOnStorage = function(e) {
