@@ -1,12 +1,13 @@
 // The ranking in the browser's storage, which every page of the site shares: pages that reach
 // goals in turn keep each other's, a value the game cannot read is kept under a key of its own,
-// and a refused save says why. The games are the runs to the goal that web/host's kyu-frames
-// writes to build/web/frames (goals-1.txt, goals-2.txt), each goal followed by its level and time.
+// a refused save says why, and the replays kept beside it stand in no start's way. The games
+// are the runs to the goal that web/host's kyu-frames writes to build/web/frames (goals-1.txt,
+// goals-2.txt), each goal followed by its level and time.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import {canvasPixels, openGame, rankingRowFilled, rankingShown, readGoals, runsOf, session,
-        watch} from './browser.mjs';
+import {canvasPixels, oneRunRanking, openGame, rankingRowFilled, rankingShown, readGoals, runsOf,
+        session, watch} from './browser.mjs';
 
 const key = 'kyu/data.dat';
 
@@ -114,4 +115,36 @@ test('a goal\'s ranking the browser does not keep says why and what to do', asyn
       await dismissError(page, c.message);
     });
   }
+});
+
+test('replays beside the ranking, damaged or of other shapes, do not stop the page', async (t) => {
+  const game = readGoals(1);
+  const replay = (name) => `${key}.replay.${name}`;
+  // A place's replay not ASCII, one of no place over a replay's 1 MB, a last run's, a stranger.
+  const values = {
+    [replay('rank-07-0000012345-0000000000000001')]: 'caf\u00e9',
+    [replay('rank-01-0000099999-0000000000000002')]: 'x'.repeat((1 << 20) + 1),
+    [replay('last-00000001')]: '\u30ad\u30e5\u30fc',
+    [replay('notes')]: 'none of the game\'s',
+  };
+  const {page, url, problems} = await session(t);
+  await page.addInitScript(([k, ranking, v]) => {
+    if (sessionStorage.getItem('kyu-test-once')) return;
+    sessionStorage.setItem('kyu-test-once', '1');
+    localStorage.setItem(k, ranking);
+    for (const [name, value] of Object.entries(v)) localStorage.setItem(name, value);
+  }, [key, oneRunRanking(), values]);
+  await openGame(page, url, game.seed);
+  await play(page, game.parts[0]);
+  const runs = [[7, 12345], game.goals[0]].sort((a, b) => b[0] - a[0] || a[1] - b[1]);
+  assert.deepEqual(runsOf(await stored(page)), runs);
+  // The stored ranking took away the replay of no place alone.
+  const left = await page.evaluate(
+      (prefix) => Object.keys(localStorage).filter((k) => k.startsWith(prefix)), replay(''));
+  for (const name of ['rank-07-0000012345-0000000000000001', 'last-00000001', 'notes']) {
+    assert.ok(left.includes(replay(name)), `${name} stays`);
+  }
+  assert.ok(!left.includes(replay('rank-01-0000099999-0000000000000002')),
+            'the replay of no place goes');
+  assert.deepEqual(problems, []);
 });
