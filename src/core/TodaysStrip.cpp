@@ -1,6 +1,8 @@
 #include "core/TodaysStrip.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -211,4 +213,35 @@ bool FromText(std::string_view text, DayRecord& r, std::string& reason) {
 
 std::string ReplayName(const StripDay& d, int32_t attempt) {
   return DayText(d) + "-" + std::to_string(attempt);
+}
+
+TodayView ViewToday(int64_t nowMs, const std::vector<DayRecord>& days, int32_t rules) {
+  TodayView v;
+  v.Today = DayAt(nowMs);
+  v.Level = DayLevel(v.Today, rules);
+  v.MsUntilNext = MsUntilNextDay(nowMs);
+  const int64_t today = DayNumber(v.Today);
+  for (int k = 0; k < 7; ++k) v.Week[k].Day = DayOfNumber(today - 1 - k);
+  for (const DayRecord& r : days) {
+    for (const DayAttempt& a : r.Attempts)
+      if (a.StartedMs > nowMs) v.ClockBehind = true;
+    const int64_t n = DayNumber(r.Day);
+    if (n == today) {
+      v.BestCs = r.BestCs();
+      v.Attempts = static_cast<int32_t>(r.Attempts.size());
+      v.TodaySetBack = r.ClockSetBack();
+    } else if (n < today && n >= today - 7) {
+      v.Week[today - 1 - n].BestCs = r.BestCs();
+      v.Week[today - 1 - n].SetBack = r.ClockSetBack();
+    }
+  }
+  return v;
+}
+
+StripDay KeepFrom(const StripDay& today, const std::vector<DayRecord>& days) {
+  int64_t latest = DayNumber(today);
+  int64_t newest = INT64_MIN;
+  for (const DayRecord& r : days) newest = std::max(newest, DayNumber(r.Day));
+  if (newest != INT64_MIN) latest = std::min(latest, newest);
+  return DayOfNumber(latest - 30);
 }

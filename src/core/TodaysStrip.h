@@ -87,3 +87,26 @@ std::string ToText(const DayRecord& r);
 bool FromText(std::string_view text, DayRecord& r, std::string& reason);
 // The name an attempt's replay is kept under: "2026-12-19-3".
 std::string ReplayName(const StripDay& d, int32_t attempt);
+
+// What the day's screen shows at `nowMs`, from the records there are of any days.
+struct TodayView {
+  StripDay Today;
+  int32_t Level = 0;
+  int32_t BestCs = -1;  // today's best goal, -1 for none
+  int32_t Attempts = 0;
+  bool TodaySetBack = false;  // today's lines carry the mark
+  // The clock shows a time before an attempt already recorded: it has been set back.
+  bool ClockBehind = false;
+  struct PastDay {
+    StripDay Day;
+    int32_t BestCs = -1;  // -1: no goal that day, or no record
+    bool SetBack = false;
+  };
+  PastDay Week[7];  // the seven days before today, the latest first
+  int64_t MsUntilNext = 0;
+};
+TodayView ViewToday(int64_t nowMs, const std::vector<DayRecord>& days, int32_t rules);
+
+// The first day the records keep: 30 days before today, or before the latest day recorded when
+// that is earlier, so a clock set ahead does not take away the days played.
+StripDay KeepFrom(const StripDay& today, const std::vector<DayRecord>& days);

@@ -173,3 +173,44 @@ TEST(TodaysStrip, ADaysRecordReadsBackAndABrokenOneSaysWhere) {
   }
   EXPECT_TRUE(FromText("kyu-day 1\r\nlevel 7\r\nday 2026-12-19\r\n", back, reason)) << reason;
 }
+
+TEST(TodaysStrip, TheDaysScreenFromTheRecords) {
+  const int64_t now = 1797606000000 + 3600000;  // 2026-12-19 01:00 in Japan
+  auto day = [](StripDay d, std::vector<DayAttempt> a) {
+    DayRecord r;
+    r.Day = d;
+    r.Level = DayLevel(d, 1);
+    r.Attempts = std::move(a);
+    return r;
+  };
+  const std::vector<DayRecord> days = {
+      day(Day(2026, 12, 19), {{1, now - 60000, 0, 9000, false},
+                              {2, now - 30000, 0, 8500, false},
+                              {3, now - 1000, DayAttempt::kStarted, 0, false}}),
+      day(Day(2026, 12, 18), {{1, now - 9 * 3600000, 1, 0, false}}),
+      day(Day(2026, 12, 12), {{1, now - 7 * 86400000LL, 0, 12000, true}}),
+      day(Day(2026, 12, 11), {{1, now - 8 * 86400000LL, 0, 100, false}}),  // eight days back
+  };
+  TodayView v = ViewToday(now, days, 1);
+  EXPECT_EQ(v.Today, Day(2026, 12, 19));
+  EXPECT_EQ(v.Level, DayLevel(Day(2026, 12, 19), 1));
+  EXPECT_EQ(v.BestCs, 8500);
+  EXPECT_EQ(v.Attempts, 3);
+  EXPECT_FALSE(v.TodaySetBack);
+  EXPECT_FALSE(v.ClockBehind);
+  EXPECT_EQ(v.MsUntilNext, kDayMs - 3600000);
+  EXPECT_EQ(v.Week[0].Day, Day(2026, 12, 18));
+  EXPECT_EQ(v.Week[0].BestCs, -1) << "no goal that day";
+  EXPECT_EQ(v.Week[6].Day, Day(2026, 12, 12));
+  EXPECT_EQ(v.Week[6].BestCs, 12000);
+  EXPECT_TRUE(v.Week[6].SetBack);
+  for (int k = 1; k < 6; ++k) EXPECT_EQ(v.Week[k].BestCs, -1);
+
+  // The clock put back behind the last attempt begun.
+  v = ViewToday(now - 2000, days, 1);
+  EXPECT_TRUE(v.ClockBehind);
+
+  EXPECT_EQ(KeepFrom(Day(2026, 12, 19), days), Day(2026, 11, 19));
+  EXPECT_EQ(KeepFrom(Day(2030, 1, 1), days), Day(2026, 11, 19)) << "a clock set ahead";
+  EXPECT_EQ(KeepFrom(Day(2026, 12, 19), {}), Day(2026, 11, 19));
+}
