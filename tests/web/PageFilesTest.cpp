@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "backends/web/PageFiles.h"
 #include "core/EndOfRun.h"
 #include "core/Replay.h"
+#include "core/TodaysStrip.h"
 #include "platform/Canvas.h"
 #include "platform/FileError.h"
 #include "records/SystemFiles.h"
@@ -33,8 +35,9 @@ struct FakeStorage : PageStorage {
   Write Answer = Write::Done;  // to every Keep and Store
   std::vector<std::string> Calls;
   std::map<std::string, std::string> Values;
-  Write PutAnswer = Write::Done;  // to every Put of a value
-  bool Unavailable = false;       // the values can be neither read nor written
+  Write PutAnswer = Write::Done;                               // to every Put of a value
+  std::function<Write(const std::string& name)> PutAnswerFor;  // in its place, where set
+  bool Unavailable = false;  // the values can be neither read nor written
 
   Read Get(const std::string& name, size_t limit, std::string& value) override {
     if (Unavailable) return Read::Unavailable;
@@ -45,8 +48,9 @@ struct FakeStorage : PageStorage {
   }
   Write Put(const std::string& name, const std::string& value) override {
     if (Unavailable) return Write::Refused;
-    if (PutAnswer == Write::Done) Values[name] = value;
-    return PutAnswer;
+    const Write w = PutAnswerFor ? PutAnswerFor(name) : PutAnswer;
+    if (w == Write::Done) Values[name] = value;
+    return w;
   }
   Write Remove(const std::string& name) override {
     if (Unavailable) return Write::Refused;
@@ -57,9 +61,13 @@ struct FakeStorage : PageStorage {
     if (Unavailable) return Write::Refused;
     for (const auto& [name, value] : Values)
       if (name.starts_with(prefix)) names.push_back(name);
-    std::reverse(names.begin(), names.end());  // the browser promises no order
+    // The browser promises no order: here by the names read from their ends.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
+    });
     return Write::Done;
   }
+  std::string KeyOf(const std::string& name) override { return "kyu/data.dat" + name; }
 
   Read Fetch(File& bytes) override {
     if (State == Read::Whole) std::copy(Bytes.begin(), Bytes.end(), bytes.begin());
@@ -586,6 +594,253 @@ TEST(PageFiles, DamagedReplaysAreListedAndRefusedWhenRead) {
   KeptReplay first;
   first.Name = "last-00000001";
   EXPECT_THROW(page.Files.ReadReplay("/data.dat", first), FileError);
+}
+
+// Today's strip's records, as a test's host changes them.
+constexpr const char* kDay = "2026-12-19";
+
+// A day's record's text with `attempts` begun, the last ended at the goal after `timeCs`.
+std::string DayTextFor(int attempts, int32_t timeCs = 0) {
+  DayRecord r;
+  ParseDay(kDay, r.Day);
+  r.Level = 7;
+  for (int n = 1; n <= attempts; ++n)
+    r.Attempts.push_back({n, 1797606000000 + n, n == attempts && timeCs ? 0 : DayAttempt::kStarted,
+                          n == attempts ? timeCs : 0, false});
+  return ToText(r);
+}
+
+// Changes the day to `text`, the replay `replayName` with it: what `change` was given, and the
+// name of what was set aside.
+struct DayChange {
+  std::string Now = "(not called)";
+  std::string SetAside;
+};
+
+DayChange Change(PageFiles& files, const std::string& text, const std::string& replayName = {},
+                 const std::string& replayText = {}, const std::string& keepFrom = {}) {
+  DayChange c;
+  files.UpdateDay(
+      "/data.dat", kDay,
+      [&](const std::string& now) {
+        c.Now = now;
+        return text;
+      },
+      replayName, replayText, keepFrom, c.SetAside);
+  return c;
+}
+
+// An attempt's start and end, as the host writes them: the record reads back as written, each
+// change given the one before, the replay under its own name.
+TEST(PageFilesDays, ADaysRecordAndItsReplaysReadBackAsWritten) {
+  FakeStorage storage;
+  PageFiles files(storage);
+  EXPECT_EQ(files.ReadDay("/data.dat", kDay), "");
+  const DayChange started = Change(files, DayTextFor(1));
+  EXPECT_EQ(started.Now, "");
+  EXPECT_EQ(started.SetAside, "");
+  EXPECT_EQ(files.ReadDay("/data.dat", kDay), DayTextFor(1));
+  const std::string replay = ReplayName({2026, 12, 19}, 1);
+  const DayChange ended = Change(files, DayTextFor(1, 8345), replay, "the replay");
+  EXPECT_EQ(ended.Now, DayTextFor(1));
+  EXPECT_EQ(files.ReadDay("/data.dat", kDay), DayTextFor(1, 8345));
+  EXPECT_EQ(files.ReadDayReplay("/data.dat", replay), "the replay");
+  EXPECT_EQ(Stored(storage),
+            (std::vector<std::string>{".today.2026-12-19", ".today.2026-12-19-1"}));
+  EXPECT_THROW(Change(files, "kyu-day 1\n" + std::string(PageFiles::kDayMaxBytes, 'x')), FileError)
+      << "a record longer than a read takes";
+  EXPECT_EQ(files.ReadDay("/data.dat", kDay), DayTextFor(1, 8345));
+
+  storage.Values[".today.2026-12-19-2"] = "caf\xc3\xa9";
+  const struct {
+    const char* name;
+    ErrorReason reason;
+  } refused[] = {
+      {"2026-12-19-2", ErrorReason::Corrupt},
+      {"2026-12-19-3", ErrorReason::NotFound},
+      {"2026-12-19", ErrorReason::NotFound},  // the record, no replay
+      {"../2026-12-19-1", ErrorReason::NotFound},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    try {
+      files.ReadDayReplay("/data.dat", c.name);
+      ADD_FAILURE() << "read";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Reason, c.reason) << e.what();
+    }
+  }
+}
+
+// Names that are not a day's, or a replay of another day, are refused before anything is read
+// or written.
+TEST(PageFilesDays, OnlyTheDaysOwnNamesAreTaken) {
+  FakeStorage storage;
+  PageFiles files(storage);
+  EXPECT_THROW(files.ReadDay("/data.dat", "2026-02-30"), FileError);
+  EXPECT_THROW(files.ReadDay("/data.dat", "2026-12-19-1"), FileError);
+  for (const char* replay : {"2026-12-18-1", "2026-12-19", "2026-12-19-01", "2026-12-19-x"}) {
+    SCOPED_TRACE(replay);
+    EXPECT_THROW(Change(files, DayTextFor(1), replay, "r"), FileError);
+  }
+  EXPECT_TRUE(storage.Values.empty());
+}
+
+// What stands under the day's key but cannot be a record is copied whole under the first free
+// ".unreadable-N", taken from its key and named; a change of the day goes on from none.
+TEST(PageFilesDays, AnUnreadableRecordIsSetAsideAndNamed) {
+  const std::string tooLong = "kyu-day 1\n" + std::string(PageFiles::kDayMaxBytes, 'x');
+  const struct {
+    const char* what;
+    std::string value;
+    ErrorReason reason;
+  } cases[] = {
+      {"not ASCII", "kyu-day 1\nday 2026-12-19 caf\xc3\xa9\n", ErrorReason::Corrupt},
+      {"longer than a record", tooLong, ErrorReason::FileTooLarge},
+      {"not begun as a record", "kyu-dayx 1\n", ErrorReason::Corrupt},
+      {"empty", "", ErrorReason::Corrupt},
+  };
+  const std::string key = ".today.2026-12-19";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeStorage storage;
+    storage.Values[key] = c.value;
+    storage.Values[key + ".unreadable-1"] = "set aside before";
+    PageFiles files(storage);
+    try {
+      files.ReadDay("/data.dat", kDay);
+      ADD_FAILURE() << "read";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Reason, c.reason);
+      EXPECT_NE(e.Hint.find("kyu/data.dat.today.2026-12-19.unreadable-2 として残しました"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(storage.Values.count(key), 0u);
+    EXPECT_EQ(storage.Values[key + ".unreadable-2"], c.value) << "copied whole";
+    EXPECT_EQ(storage.Values[key + ".unreadable-1"], "set aside before");
+    EXPECT_EQ(files.ReadDay("/data.dat", kDay), "");
+
+    storage.Values[key] = c.value;
+    const DayChange changed = Change(files, DayTextFor(1));
+    EXPECT_EQ(changed.Now, "");
+    EXPECT_EQ(changed.SetAside, "kyu/data.dat.today.2026-12-19.unreadable-3");
+    EXPECT_EQ(storage.Values[key + ".unreadable-3"], c.value);
+    EXPECT_EQ(files.ReadDay("/data.dat", kDay), DayTextFor(1));
+  }
+}
+
+// Where the copy cannot be put, a read leaves the value in place and says so; a change goes on
+// over it all the same.
+TEST(PageFilesDays, ARecordThatCannotBeSetAsideStaysUntilTheDayChanges) {
+  FakeStorage storage;
+  const std::string key = ".today.2026-12-19";
+  storage.Values[key] = "damaged";
+  storage.PutAnswerFor = [](const std::string& name) {
+    return name.find(".unreadable-") == std::string::npos ? Write::Done : Write::Full;
+  };
+  PageFiles files(storage);
+  try {
+    files.ReadDay("/data.dat", kDay);
+    ADD_FAILURE() << "read";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.Reason, ErrorReason::Corrupt);
+    EXPECT_NE(e.Hint.find("別の名前で残せなかった"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Stored(storage), std::vector<std::string>{key});
+  const DayChange changed = Change(files, DayTextFor(1));
+  EXPECT_EQ(changed.Now, "");
+  EXPECT_EQ(changed.SetAside, "");
+  EXPECT_EQ(Stored(storage), std::vector<std::string>{key});
+  EXPECT_EQ(storage.Values[key], DayTextFor(1));
+}
+
+// A record or replay the storage does not take is told with what to do, and the record stays as
+// it was: a replay is kept before the record that names its result.
+TEST(PageFilesDays, AChangeTheStorageDoesNotTakeIsToldAndLeavesTheRecord) {
+  const std::string replayKey = ".today.2026-12-19-1";
+  const struct {
+    const char* what;
+    Write record, replay;
+    bool unavailable;
+    ErrorReason reason;
+    const char* hint;
+  } cases[] = {
+      {"record: full", Write::Full, Write::Done, false, ErrorReason::DiskFull,
+       "ブラウザーの保存領域がいっぱいです。今日の道の記録を保存できません。"},
+      {"record: refused", Write::Refused, Write::Done, false, ErrorReason::Denied,
+       "ブラウザーがこのサイトのデータの保存を拒否したため、今日の道の記録を保存できません。"},
+      {"replay: full", Write::Done, Write::Full, false, ErrorReason::DiskFull,
+       "ブラウザーの保存領域がいっぱいです。リプレイを保存できません。"},
+      {"replay: refused", Write::Done, Write::Refused, false, ErrorReason::Denied,
+       "ブラウザーがこのサイトのデータの保存を拒否したため、リプレイを保存できません。"},
+      {"storage not allowed", Write::Done, Write::Done, true, ErrorReason::Denied,
+       "このサイトにデータの保存を許可してください"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeStorage storage;
+    PageFiles files(storage);
+    Change(files, DayTextFor(1));
+    storage.PutAnswerFor = [&](const std::string& name) {
+      return name == replayKey ? c.replay : c.record;
+    };
+    storage.Unavailable = c.unavailable;
+    try {
+      Change(files, DayTextFor(1, 8345), "2026-12-19-1", "the replay");
+      ADD_FAILURE() << "changed";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Reason, c.reason);
+      EXPECT_NE(e.Hint.find(c.hint), std::string::npos) << e.what();
+    }
+    storage.Unavailable = false;
+    EXPECT_EQ(files.ReadDay("/data.dat", kDay), DayTextFor(1));
+    EXPECT_EQ(storage.Values.count(replayKey),
+              c.replay == Write::Done && c.record != Write::Done ? 1u : 0u);
+  }
+}
+
+// A change takes away the days before keepFrom, their replays and records set aside with them;
+// the days from keepFrom on stay, and values not of the days' shapes are none of its.
+TEST(PageFilesDays, DaysBeforeKeepFromGoWithTheirReplays) {
+  FakeStorage storage;
+  const std::vector<std::string> old = {".today.2026-12-11", ".today.2026-12-11-1",
+                                        ".today.2026-12-11-12", ".today.2026-12-11.unreadable-1",
+                                        ".today.2025-12-25"};
+  const std::vector<std::string> stay = {".today.2026-12-12",
+                                         ".today.2026-12-12-1",
+                                         ".today.2026-12-18.unreadable-1",
+                                         ".today.notes",
+                                         ".today.2026-12-11x",
+                                         ".today.2026-12-11-01",
+                                         ".today.2026-02-30",
+                                         ".today.2026-12-11.unreadable-",
+                                         ".replay.last-00000001",
+                                         ".todays.2026-12-01"};
+  for (const auto& name : old) storage.Values[name] = "kyu-day 1\n";
+  for (const auto& name : stay) storage.Values[name] = "kyu-day 1\n";
+  PageFiles files(storage);
+  Change(files, DayTextFor(1), "2026-12-19-1", "the replay", "2026-12-12");
+  std::vector<std::string> left = stay;
+  left.push_back(".today.2026-12-19");
+  left.push_back(".today.2026-12-19-1");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(Stored(storage), left);
+}
+
+// The days with a record, newest first; replays, records set aside and other values left out.
+TEST(PageFilesDays, TheDaysAreListedNewestFirst) {
+  FakeStorage storage;
+  for (const char* name :
+       {".today.2026-02-28", ".today.2026-12-19", ".today.2025-01-02", ".today.2026-12-20-1",
+        ".today.2026-12-21.unreadable-1", ".today.2026-02-30", ".today.notes", ".today.2026-12-22x",
+        ".replay.last-00000001"})
+    storage.Values[name] = "kyu-day 1\n";
+  PageFiles files(storage);
+  EXPECT_EQ(files.ListDays("/data.dat"),
+            (std::vector<std::string>{"2026-12-19", "2026-02-28", "2025-01-02"}));
+  storage.Unavailable = true;
+  EXPECT_TRUE(files.ListDays("/data.dat").empty());
 }
 
 }  // namespace

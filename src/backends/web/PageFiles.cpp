@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/TodaysStrip.h"
 #include "platform/BmpFile.h"
 #include "platform/FileError.h"
 
@@ -27,15 +28,36 @@ constexpr const char* kReplayFull =
 constexpr const char* kReplayRefused =
     "ブラウザーがこのサイトのデータの保存を拒否したため、リプレイを保存できません。\n"
     "ブラウザーの設定で、このサイトにデータの保存を許可してください。";
-constexpr const char* kReplayUnavailable =
+constexpr const char* kValuesUnavailable =
     "ブラウザーがこのサイトのデータを読むことを許していません。ブラウザーの設定で、このサイトに"
     "データの保存を許可してください。";
+
+// A day's record the storage did not take, by why: what to do.
+constexpr const char* kDayFull =
+    "ブラウザーの保存領域がいっぱいです。今日の道の記録を保存できません。\n"
+    "ブラウザーの設定で、ほかのサイトのデータや、このサイトの不要なデータを消してください。";
+constexpr const char* kDayRefused =
+    "ブラウザーがこのサイトのデータの保存を拒否したため、今日の道の記録を保存できません。\n"
+    "ブラウザーの設定で、このサイトにデータの保存を許可してください。";
+// What became of a day's record that could not be read.
+constexpr const char* kDaySetAsideBefore = "読めなかった今日の道の記録は ";
+constexpr const char* kDaySetAsideAfter = " として残しました。";
+constexpr const char* kDayNotSetAside =
+    "読めなかった今日の道の記録は、別の名前で残せなかったため、そのままにしてあります。"
+    "この日にもう一度挑戦すると、新しい記録に置き換わります。";
 
 // The replays' values, beside the ranking's: the prefix, then the desktop's file name without
 // its ".kyu-replay".
 constexpr std::string_view kReplayPrefix = ".replay.";
 constexpr std::string_view kRankedPrefix = "rank-";
 constexpr std::string_view kLastPrefix = "last-";
+
+// Today's strip's values: the prefix, then the desktop's file name in today/ without its ending.
+constexpr std::string_view kDayPrefix = ".today.";
+constexpr std::string_view kSetAsideInfix = ".unreadable-";
+
+// Long enough for any value the storage holds, so that a copy takes all of it.
+constexpr size_t kWholeValue = 0x7ffffffe;
 
 using File = PageStorage::File;
 using Read = PageStorage::Read;
@@ -151,6 +173,73 @@ bool ParseName(std::string_view name, KeptReplay& which, int64_t& number) {
 void ThrowUnless(Write w) {
   if (w == Write::Full) throw FileError(ErrorReason::DiskFull, 0, {}, kReplayFull);
   if (w == Write::Refused) throw FileError(ErrorReason::Denied, 0, {}, kReplayRefused);
+}
+
+// A value as a kept replay is read: the text, or FileError calling it `label`.
+std::string ReadKept(PageStorage& storage, const std::string& key, const std::string& label) {
+  std::string text;
+  const Read found = storage.Get(key, PageFiles::kReplayMaxBytes, text);
+  if (found == Read::Missing) throw FileError(ErrorReason::NotFound, ENOENT, label);
+  if (found == Read::Unavailable)
+    throw FileError(ErrorReason::Denied, 0, label, kValuesUnavailable);
+  if (text.size() > PageFiles::kReplayMaxBytes)
+    throw FileError(ErrorReason::FileTooLarge, 0, label);
+  if (found != Read::Whole ||
+      std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; }))
+    throw FileError(ErrorReason::Corrupt, 0, label);
+  return text;
+}
+
+// Whether `s` is a number as the names give it: digits, no leading zero, at most nine.
+bool IsNumber(std::string_view s) {
+  return !s.empty() && s.size() <= 9 && s[0] != '0' &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What a name after ".today." stands for; each begins with its day's date.
+enum class DayValue { None, Record, Replay, SetAside };
+
+DayValue KindOf(std::string_view name) {
+  StripDay d;
+  if (name.size() < 10 || !ParseDay(name.substr(0, 10), d)) return DayValue::None;
+  const std::string_view rest = name.substr(10);
+  if (rest.empty()) return DayValue::Record;
+  if (rest[0] == '-' && IsNumber(rest.substr(1))) return DayValue::Replay;
+  if (rest.starts_with(kSetAsideInfix) && IsNumber(rest.substr(kSetAsideInfix.size())))
+    return DayValue::SetAside;
+  return DayValue::None;
+}
+
+std::string DayKey(std::string_view name) { return std::string(kDayPrefix).append(name); }
+
+std::string DayLabel(const std::string& day) { return "今日の道の記録 " + day; }
+
+// Whether a stored value can be a day's record: ASCII, not too long, and begun as one.
+bool CanBeDay(const std::string& text) {
+  return text.size() <= PageFiles::kDayMaxBytes && text.starts_with("kyu-day ") &&
+         std::none_of(text.begin(), text.end(),
+                      [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+}
+
+// Copies the whole value under `key` to the first free `key`.unreadable-N and removes it from
+// `key`: the copy's key as the player is told it, "" where it could not be copied.
+std::string SetAside(PageStorage& storage, const std::string& key) {
+  std::string value;
+  if (storage.Get(key, kWholeValue, value) != Read::Whole) return {};
+  for (int n = 1; n < 100; ++n) {
+    const std::string copy = key + std::string(kSetAsideInfix) + std::to_string(n);
+    std::string taken;
+    const Read there = storage.Get(copy, 0, taken);
+    if (there == Read::Whole) continue;
+    if (there != Read::Missing || storage.Put(copy, value) != Write::Done) return {};
+    storage.Remove(key);
+    return storage.KeyOf(copy);
+  }
+  return {};
+}
+
+std::string SetAsideHint(const std::string& copy) {
+  return copy.empty() ? kDayNotSetAside : kDaySetAsideBefore + copy + kDaySetAsideAfter;
 }
 
 }  // namespace
@@ -378,14 +467,74 @@ std::string PageFiles::ReadReplay(const std::string&, const KeptReplay& which) {
   KeptReplay named;
   int64_t n;
   if (!ParseName(which.Name, named, n)) throw FileError(ErrorReason::NotFound, ENOENT, label);
+  return ReadKept(storage_, ReplayKey(which.Name), label);
+}
+
+std::string PageFiles::ReadDay(const std::string&, const std::string& day) {
+  if (KindOf(day) != DayValue::Record) throw FileError(ErrorReason::InvalidName);
+  const std::string label = DayLabel(day), key = DayKey(day);
   std::string text;
-  const Read found = storage_.Get(ReplayKey(which.Name), kReplayMaxBytes, text);
-  if (found == Read::Missing) throw FileError(ErrorReason::NotFound, ENOENT, label);
-  if (found == Read::Unavailable)
-    throw FileError(ErrorReason::Denied, 0, label, kReplayUnavailable);
-  if (text.size() > kReplayMaxBytes) throw FileError(ErrorReason::FileTooLarge, 0, label);
-  if (found != Read::Whole ||
-      std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; }))
-    throw FileError(ErrorReason::Corrupt, 0, label);
-  return text;
+  const Read found = storage_.Get(key, kDayMaxBytes, text);
+  if (found == Read::Missing) return {};
+  if (found != Read::Whole) throw FileError(ErrorReason::Denied, 0, label, kValuesUnavailable);
+  if (CanBeDay(text)) return text;
+  const ErrorReason why =
+      text.size() > kDayMaxBytes ? ErrorReason::FileTooLarge : ErrorReason::Corrupt;
+  throw FileError(why, 0, label, SetAsideHint(SetAside(storage_, key)));
+}
+
+void PageFiles::UpdateDay(const std::string&, const std::string& day,
+                          const std::function<std::string(const std::string& now)>& change,
+                          const std::string& replayName, const std::string& replayText,
+                          const std::string& keepFrom, std::string& setAside) {
+  setAside.clear();
+  // An attempt's replay is of its day: the day's name and a number.
+  if (KindOf(day) != DayValue::Record ||
+      (!replayName.empty() &&
+       (KindOf(replayName) != DayValue::Replay || !replayName.starts_with(day))))
+    throw FileError(ErrorReason::InvalidName);
+  const std::string label = DayLabel(day), key = DayKey(day);
+  std::string now;
+  const Read found = storage_.Get(key, kDayMaxBytes, now);
+  if (found == Read::Unavailable) throw FileError(ErrorReason::Denied, 0, label, kDayRefused);
+  if (found == Read::Missing) {
+    now.clear();
+  } else if (!CanBeDay(now)) {
+    setAside = SetAside(storage_, key);
+    now.clear();
+  }
+  const std::string text = change(now);
+  if (text.size() > kDayMaxBytes) throw FileError(ErrorReason::FileTooLarge, 0, label);
+  if (!replayName.empty()) {
+    if (replayText.size() > kReplayMaxBytes)
+      throw FileError(ErrorReason::FileTooLarge, 0, ReplayLabel(replayName));
+    ThrowUnless(storage_.Put(DayKey(replayName), replayText));
+  }
+  const Write w = storage_.Put(key, text);
+  if (w == Write::Full) throw FileError(ErrorReason::DiskFull, 0, {}, kDayFull);
+  if (w == Write::Refused) throw FileError(ErrorReason::Denied, 0, {}, kDayRefused);
+  // The days before keepFrom go, each with its replays and the records set aside.
+  std::vector<std::string> names;
+  if (storage_.List(std::string(kDayPrefix), names) != Write::Done) return;
+  for (const std::string& name : names) {
+    const std::string_view rest = std::string_view(name).substr(kDayPrefix.size());
+    if (KindOf(rest) != DayValue::None && rest.substr(0, 10) < keepFrom) storage_.Remove(name);
+  }
+}
+
+std::vector<std::string> PageFiles::ListDays(const std::string&) {
+  std::vector<std::string> names, days;
+  if (storage_.List(std::string(kDayPrefix), names) != Write::Done) return {};
+  for (const std::string& name : names) {
+    const std::string_view rest = std::string_view(name).substr(kDayPrefix.size());
+    if (KindOf(rest) == DayValue::Record) days.emplace_back(rest);
+  }
+  std::sort(days.begin(), days.end(), std::greater<>());
+  return days;
+}
+
+std::string PageFiles::ReadDayReplay(const std::string&, const std::string& name) {
+  const std::string label = ReplayLabel(name);
+  if (KindOf(name) != DayValue::Replay) throw FileError(ErrorReason::NotFound, ENOENT, label);
+  return ReadKept(storage_, DayKey(name), label);
 }

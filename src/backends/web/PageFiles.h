@@ -37,14 +37,19 @@ class PageStorage {
   // The names stored now that begin with `prefix`, in no order; Refused where the browser lets
   // no one read the storage.
   virtual Write List(const std::string& prefix, std::vector<std::string>& names) = 0;
+  // The key the value under `name` has in the browser's storage, as the player is told it.
+  virtual std::string KeyOf(const std::string& name) = 0;
 };
 
 // The game's files as the page holds them, in memory by name: the sheet and the ranking the
 // page fetched, or took from the browser's storage, before the program started. A goal's save
 // takes the storage's ranking as it is then, so the goals other pages saved meanwhile stay.
 // The replays are values beside the ranking, named as the desktop names their files without
-// the ".kyu-replay": ".replay.rank-LL-TTTTTTTTTT-HASH" and ".replay.last-NNNNNNNN". A save runs
-// within one task of the page and other pages' writes arrive between tasks: that is its turn.
+// the ".kyu-replay": ".replay.rank-LL-TTTTTTTTTT-HASH" and ".replay.last-NNNNNNNN"; today's
+// strip's as the desktop names its files in today/: ".today.2026-12-19" a day's record,
+// ".today.2026-12-19-3" an attempt's replay, ".today.2026-12-19.unreadable-1" a record set aside.
+// A save or a day's change runs within one task of the page and other pages' writes arrive
+// between tasks: that is its turn.
 class PageFiles : public GameFiles {
  public:
   explicit PageFiles(PageStorage& storage) : storage_(storage) {}
@@ -75,6 +80,21 @@ class PageFiles : public GameFiles {
 
   // The longest replay kept or read, as the replays' own limit.
   static constexpr size_t kReplayMaxBytes = size_t{1} << 20;
+
+  // A day's record that is not ASCII, is longer than kDayMaxBytes or does not begin as one is
+  // set aside under the first free ".unreadable-N" (a failure to copy it leaves it in place)
+  // and removed, and ReadDay throws FileError naming it. A full or refusing storage throws
+  // FileError with what to do.
+  std::string ReadDay(const std::string& path, const std::string& day) override;
+  void UpdateDay(const std::string& path, const std::string& day,
+                 const std::function<std::string(const std::string& now)>& change,
+                 const std::string& replayName, const std::string& replayText,
+                 const std::string& keepFrom, std::string& setAside) override;
+  std::vector<std::string> ListDays(const std::string& path) override;
+  std::string ReadDayReplay(const std::string& path, const std::string& name) override;
+
+  // The longest day's record read or written: some thousand attempts.
+  static constexpr size_t kDayMaxBytes = size_t{64} << 10;
 
   // Another page changed the storage: the ranking held is the storage's again, with this
   // page's runs it lacks. True, with the ranking in the arrays, when the ranking held changed.

@@ -73,6 +73,11 @@ class BrowserStorage : public PageStorage {
       names.push_back(all.substr(at, end - at));
     return Write::Done;
   }
+  std::string KeyOf(const std::string& name) override {
+    char key[256];
+    KyuRecordsKey(key, sizeof key);
+    return std::string(key) + name;
+  }
 };
 
 // The storage holds nothing of its own: one serves every game of the page.

@@ -38,6 +38,9 @@ int32_t KyuStorageRemove(const char* name);
 // memory the caller frees whose address goes to `names`, and their length; -3 as
 // KyuStorageGet. A key with a line end of its own is none of the game's and left out.
 int32_t KyuStorageList(const char* prefix, uint8_t** names);
+// The ranking's key, which the values' names follow, into `key` (UTF-8, at most `size` bytes
+// with its terminating zero).
+void KyuRecordsKey(char* key, int32_t size);
 // From now on the program hears of the ranking stored by another page of the site, through
 // KyuRecordsChanged; until KyuEnded.
 void KyuWatchRecords();

@@ -198,6 +198,8 @@ mergeInto(LibraryManager.library, {
     return kyuNewUTF8(found, names);
   },
 
+  KyuRecordsKey: function(key, size) { stringToUTF8(Module.kyuRecordsKey, key, size); },
+
   // The storage event comes to every other page of the site that shares the storage.
   KyuWatchRecords: function() {
     Module.kyuOnStorage = function(e) {
