@@ -1,8 +1,8 @@
 // The ranking in the browser's storage, which every page of the site shares: pages that reach
 // goals in turn keep each other's, a value the game cannot read is kept under a key of its own,
-// a refused save says why, and the replays kept beside it stand in no start's way. The games
-// are the runs to the goal that web/host's kyu-frames writes to build/web/frames (goals-1.txt,
-// goals-2.txt), each goal followed by its level and time.
+// a refused save says why, and the replays and today's strip's records kept beside it stand in
+// no start's way. The games are the runs to the goal that web/host's kyu-frames writes to
+// build/web/frames (goals-1.txt, goals-2.txt), each goal followed by its level and time.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
@@ -117,15 +117,18 @@ test('a goal\'s ranking the browser does not keep says why and what to do', asyn
   }
 });
 
-test('replays beside the ranking, damaged or of other shapes, do not stop the page', async (t) => {
+test('replays and today\'s records, damaged or of other shapes, do not stop the page', async (t) => {
   const game = readGoals(1);
   const replay = (name) => `${key}.replay.${name}`;
-  // A place's replay not ASCII, one of no place over a replay's 1 MB, a last run's, a stranger.
+  // A place's replay not ASCII, one of no place over a replay's 1 MB, a last run's, a stranger;
+  // a day's record of today's strip not ASCII, its attempt's replay cut short.
   const values = {
     [replay('rank-07-0000012345-0000000000000001')]: 'caf\u00e9',
     [replay('rank-01-0000099999-0000000000000002')]: 'x'.repeat((1 << 20) + 1),
     [replay('last-00000001')]: '\u30ad\u30e5\u30fc',
     [replay('notes')]: 'none of the game\'s',
+    [`${key}.today.2026-12-19`]: 'kyu-day 1\n\u30ad\u30e5\u30fc',
+    [`${key}.today.2026-12-19-1`]: 'kyu',
   };
   const {page, url, problems} = await session(t);
   await page.addInitScript(([k, ranking, v]) => {
