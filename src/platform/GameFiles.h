@@ -1,5 +1,6 @@
 #pragma once
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@ struct KeptReplay {
 };
 
 constexpr int kLastReplays = 10;
+// The most a kept replay may hold, as the replay's own text form allows; a larger file is refused
+// unread.
+constexpr size_t kReplayFileMaxBytes = size_t{1} << 20;
 
 // The files the game reads and writes, as the platform keeps them: the current directory, the
 // sheet read at start-up, the ranking read then and written after every goal. On the desktop
