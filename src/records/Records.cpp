@@ -18,6 +18,7 @@
 #include "platform/FileError.h"
 #include "platform/SmallFile.h"
 #include "records/RecordsCalls.h"
+#include "records/SaveSteps.h"
 
 RecordsCalls RecordsSystem = {
     SystemFileCalls,
@@ -40,53 +41,14 @@ RecordsCalls RecordsSystem = {
     ::dirfd,
     ::unlinkat,
     ::closedir,
+    ::mkdir,
 };
 
 namespace {
 
 constexpr int kHalf = kRecordsFileSize / 2;
 
-// The records file's reading of an error number where it differs from every file's; its
-// messages are the fixed texts of the original platform.
-ErrorReason ReasonOf(int err) {
-  switch (err) {
-    case ENOENT:  // a missing file whose directory exists is told apart before this
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case EINVAL: return ErrorReason::InvalidName;
-    case EROFS:
-    case EISDIR: return ErrorReason::Denied;
-    case ELOOP: return ErrorReason::LinkLoop;
-    case ENOSPC:
-    case EDQUOT: return ErrorReason::DiskFull;
-    default: return SystemReason(err);
-  }
-}
-
-[[noreturn]] void Fail(int err) { throw FileError(ReasonOf(err), err); }
-
-// What the player can do about a save that failed with `err` in the folder `dir`, for the line
-// after the reason; `path` is the ranking. Empty for an interrupted call: the next goal's save
-// is all it takes.
-std::string WhatToDo(int err, const std::string& dir, const std::string& path) {
-  switch (err) {
-    case EINTR: return {};
-    case ENOSPC:
-    case EDQUOT: return "フォルダ " + dir + " のあるディスクに空きを作ってください。";
-    case EACCES:
-    case EPERM: return "フォルダ " + dir + " に書き込めません。権限を確かめてください。";
-    case EROFS:
-      return "フォルダ " + dir +
-             " は読み取り専用です。書き込める場所を XDG_DATA_HOME に指定してください。";
-    case EMFILE:
-    case ENFILE:
-    case ENOMEM: return "ほかのプログラムを終了してください。";
-    case ELOOP: return path + " のシンボリックリンクの先を直してください。";
-    case ENOENT:
-    case ENOTDIR: return "フォルダ " + dir + " がありません。作り直してください。";
-    default: return "フォルダ " + dir + " のあるディスクを確かめてください。";
-  }
-}
+[[noreturn]] void Fail(int err) { throw FileError(RecordsReason(err), err); }
 
 // Lines of a message, those that say nothing left out.
 std::string Lines(const std::string& first, const std::string& second) {
@@ -95,19 +57,12 @@ std::string Lines(const std::string& first, const std::string& second) {
 
 // A save's failure with the line that says what to do.
 [[noreturn]] void FailSaving(int err, const std::string& dir, const std::string& path) {
-  throw FileError(ReasonOf(err), err, {}, WhatToDo(err, dir, path));
+  throw FileError(RecordsReason(err), err, {}, WhatToDo(err, dir, path));
 }
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return RecordsSystem.Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The permissions a newly created file gets, as open(path, O_CREAT, 0644) would give them.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0644 & ~mask;
 }
 
 // The name of a save's new file before it replaces the old one: the ranking's name, this
@@ -117,38 +72,6 @@ constexpr const char* kSavingSuffix = ".saving-";
 constexpr int kStaleSaveSeconds = 60;
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-// A new file left by a save that can no longer be writing it: its process is gone, or it is
-// older than any save takes (the only test for names without a process id, of older versions).
-bool KilledSave(const std::string& dir, const std::string& name, size_t prefix) {
-  const std::string rest = name.substr(prefix);
-  const size_t dash = rest.find('-');
-  if (dash != std::string::npos && dash > 0 && dash < 10 && rest.size() == dash + 7 &&
-      rest.find_first_not_of("0123456789") == dash) {
-    const long pid = std::strtol(rest.c_str(), nullptr, 10);
-    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-      return true;
-  }
-  struct stat st;
-  if (RecordsSystem.Stat((dir + "/" + name).c_str(), &st) != 0) return false;
-  return std::time(nullptr) - st.st_mtime > kStaleSaveSeconds;
-}
-
-// Removes what saves killed before their rename left in `dir`; only names of the form
-// SaveRecords makes are touched, and only those no live save can be writing.
-void RemoveKilledSaves(const std::string& dir, const std::string& name) {
-  const std::string prefix = name + kSavingSuffix;
-  DIR* d = RecordsSystem.OpenDir(dir.c_str());
-  if (d == nullptr) return;
-  while (const dirent* e = RecordsSystem.ReadDir(d)) {
-    const std::string entry = e->d_name;
-    if (entry.size() < prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
-    if (!KilledSave(dir, entry, prefix.size())) continue;
-    const int fd = RecordsSystem.DirFd(d);
-    if (fd >= 0) RecordsSystem.UnlinkAt(fd, entry.c_str(), 0);
-  }
-  RecordsSystem.CloseDir(d);
-}
 
 // Sleeps through `wait`, or plainly where there is none; false when the save is to stop waiting.
 bool Pause(const SaveWait& wait, int ms) {
@@ -256,12 +179,86 @@ std::string KeepUnreadable(const std::string& path) {
     if (errno != EEXIST) break;
   }
   const int err = errno;
-  throw FileError(ReasonOf(err), err, {},
+  throw FileError(RecordsReason(err), err, {},
                   Lines(WhatToDo(err, FolderOf(path), path),
                         path + " を読めないため、上書きせずにそのまま残しました。"));
 }
 
 }  // namespace
+
+ErrorReason RecordsReason(int err) {
+  switch (err) {
+    case ENOENT:  // a missing file whose directory exists is told apart before this
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL: return ErrorReason::InvalidName;
+    case EROFS:
+    case EISDIR: return ErrorReason::Denied;
+    case ELOOP: return ErrorReason::LinkLoop;
+    case ENOSPC:
+    case EDQUOT: return ErrorReason::DiskFull;
+    default: return SystemReason(err);
+  }
+}
+
+std::string WhatToDo(int err, const std::string& dir, const std::string& path) {
+  switch (err) {
+    case EINTR: return {};
+    case ENOSPC:
+    case EDQUOT: return "フォルダ " + dir + " のあるディスクに空きを作ってください。";
+    case EACCES:
+    case EPERM: return "フォルダ " + dir + " に書き込めません。権限を確かめてください。";
+    case EROFS:
+      return "フォルダ " + dir +
+             " は読み取り専用です。書き込める場所を XDG_DATA_HOME に指定してください。";
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM: return "ほかのプログラムを終了してください。";
+    case ELOOP: return path + " のシンボリックリンクの先を直してください。";
+    case ENOENT:
+    case ENOTDIR: return "フォルダ " + dir + " がありません。作り直してください。";
+    default: return "フォルダ " + dir + " のあるディスクを確かめてください。";
+  }
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0644 & ~mask;
+}
+
+namespace {
+
+// A new file left by a writer that can no longer be writing it: its process is gone, or it is
+// older than any write takes (the only test for names without a process id, of older versions).
+bool KilledSave(const std::string& dir, const std::string& name, size_t prefix) {
+  const std::string rest = name.substr(prefix);
+  const size_t dash = rest.find('-');
+  if (dash != std::string::npos && dash > 0 && dash < 10 && rest.size() == dash + 7 &&
+      rest.find_first_not_of("0123456789") == dash) {
+    const long pid = std::strtol(rest.c_str(), nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      return true;
+  }
+  struct stat st;
+  if (RecordsSystem.Stat((dir + "/" + name).c_str(), &st) != 0) return false;
+  return std::time(nullptr) - st.st_mtime > kStaleSaveSeconds;
+}
+
+}  // namespace
+
+void RemoveKilledSaves(const std::string& dir, const std::string& prefix) {
+  DIR* d = RecordsSystem.OpenDir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = RecordsSystem.ReadDir(d)) {
+    const std::string entry = e->d_name;
+    if (entry.size() < prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!KilledSave(dir, entry, prefix.size())) continue;
+    const int fd = RecordsSystem.DirFd(d);
+    if (fd >= 0) RecordsSystem.UnlinkAt(fd, entry.c_str(), 0);
+  }
+  RecordsSystem.CloseDir(d);
+}
 
 bool DecodeRecords(std::span<const uint8_t> bytes, int32_t (&times)[20], int32_t (&levels)[20]) {
   uint8_t b[kRecordsFileSize] = {};
@@ -310,7 +307,8 @@ void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels
 }
 
 std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20],
-                        const std::function<void(bool reloaded)>& enter, const SaveWait& wait) {
+                        const std::function<void(bool reloaded)>& enter, const SaveWait& wait,
+                        const std::function<void()>& saved) {
   const SaveLock lock(path, wait);
   // Another copy's goals since this one read the file are in it, and nothing is replaced that
   // was not read first.
@@ -360,7 +358,7 @@ std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (
                           " は書き込みが禁止されています。記録を残すには書き込みを許可して"
                           "ください。");
   }
-  RemoveKilledSaves(dir, NameOf(target));
+  RemoveKilledSaves(dir, NameOf(target) + kSavingSuffix);
   // Until the rename, any failure drops the new file and leaves the old one as it was.
   FileReplacement file(RecordsSystem);
   const std::array<uint8_t, kRecordsFileSize> bytes = EncodeRecords(times, levels);
@@ -374,11 +372,17 @@ std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (
     const bool back = keep && RecordsSystem.RenameNoReplace(kept.c_str(), path.c_str()) == 0;
     file.Drop();
     throw FileError(
-        ReasonOf(err), err, {},
+        RecordsReason(err), err, {},
         Lines(WhatToDo(err, dir, path),
               !keep || back ? std::string()
                             : "読めなかった記録のファイルは " + kept + " として残しました。"));
   }
   if (const int err = SyncFolderOf(target, RecordsSystem)) FailSaving(err, dir, path);
+  if (!saved) return kept;
+  // The ranking is saved whatever becomes of what follows it.
+  try {
+    saved();
+  } catch (...) {
+  }
   return kept;
 }

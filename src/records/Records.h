@@ -34,9 +34,11 @@ constexpr int kSaveLockWaitMs = 2000;
 // - A symbolic link is written through: the new file is made beside its target and replaces it.
 // - The new file keeps the old one's permissions; a ranking no one may write to stays as it is
 //   and the save is refused.
+// - `saved` runs once the new file is in place and its folder flushed, the lock still held; what
+//   it throws is swallowed, as the ranking is saved all the same.
 std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20],
                         const std::function<void(bool reloaded)>& enter = {},
-                        const SaveWait& wait = {});
+                        const SaveWait& wait = {}, const std::function<void()>& saved = {});
 
 // Fills the arrays from the first 160 bytes of `bytes`, zeros past its end; true when it
 // held all 160.
