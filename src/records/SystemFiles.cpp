@@ -10,6 +10,7 @@
 #include "platform/FileError.h"
 #include "platform/SmallFile.h"
 #include "records/Records.h"
+#include "records/ReplayShelf.h"
 
 std::string SystemFiles::CurrentDir() {
   char buf[PATH_MAX];
@@ -65,5 +66,19 @@ void SystemFiles::LoadRecords(const std::string& path, int32_t (&times)[20],
 std::string SystemFiles::SaveRecords(const std::string& path, int32_t (&times)[20],
                                      int32_t (&levels)[20],
                                      const std::function<void(bool reloaded)>& enter) {
-  return ::SaveRecords(path, times, levels, enter, wait_);
+  // The arrays are the ranking as written when the trim runs, still under the save's lock.
+  return ::SaveRecords(path, times, levels, enter, wait_,
+                       [&] { TrimRankedReplays(path, times, levels); });
+}
+
+void SystemFiles::KeepReplay(const std::string& path, KeptReplay& which, const std::string& text) {
+  KeepReplayFile(path, which, text);
+}
+
+std::vector<KeptReplay> SystemFiles::ListReplays(const std::string& path) {
+  return ListReplayFiles(path);
+}
+
+std::string SystemFiles::ReadReplay(const std::string& path, const KeptReplay& which) {
+  return ReadReplayFile(path, which);
 }
