@@ -37,6 +37,7 @@
 #include "platform/FileError.h"
 #include "records/Records.h"
 #include "records/RecordsCalls.h"
+#include "records/RecordsFixtures.h"
 #include "records/SystemFiles.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -61,14 +62,6 @@ constexpr Outcome kIo = ErrorReason::Io;
 
 // The outcome as text, for a child process to hand back.
 std::string Name(Outcome o) { return o ? ErrorMessage(*o, 0, "") : "ok"; }
-
-struct Ranking {
-  int32_t Times[20] = {};
-  int32_t Levels[20] = {};
-  bool operator==(const Ranking& o) const {
-    return std::equal(Times, Times + 20, o.Times) && std::equal(Levels, Levels + 20, o.Levels);
-  }
-};
 
 // A ranking whose every value differs from the others and from its neighbours' bytes.
 Ranking Sample(int32_t seed) {
@@ -135,14 +128,6 @@ Saved SaveKeeping(const std::string& path, Ranking r) {
 mode_t KindAt(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(RecordsFile, LayoutIsTimesThenLevelsLittleEndian) {
@@ -361,26 +346,6 @@ TEST(RecordsFile, TooManyOpenFiles) {
   EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(1)));
 }
 
-// Mounts this process makes stay its own: a private mount namespace, gone when it ends.
-bool OwnMounts(std::string& why) {
-  static int err = [] {
-    if (unshare(CLONE_NEWNS) != 0) return errno;
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
-    return 0;
-  }();
-  why = std::string("cannot make mounts here: ") + strerror(err);
-  return err == 0;
-}
-
-class Mounted {
- public:
-  explicit Mounted(std::string target) : target_(std::move(target)) {}
-  ~Mounted() { umount2(target_.c_str(), MNT_DETACH); }
-
- private:
-  std::string target_;
-};
-
 // A read-only bind mount of a directory that holds a ranking: it loads, but a save is refused
 // by the file system itself and the old file stays.
 TEST(RecordsFile, ReadOnlyLocation) {
@@ -420,27 +385,6 @@ TEST(RecordsFile, FullDisk) {
   EXPECT_EQ(Save(path, Sample(2)), kDiskFull);
   EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(1)));
   EXPECT_EQ(Entries(disk), (std::vector<std::string>{"data.dat", "data.dat.lock", "filler"}));
-}
-
-// Runs `work` in a child process that has given up root, and returns what it wrote back.
-std::string AsUnprivileged(const std::function<std::string()>& work) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipeFds[0]);
-    std::string out = "cannot drop privileges";
-    if (setgid(65534) == 0 && setuid(65534) == 0) out = work();
-    [[maybe_unused]] ssize_t n = write(pipeFds[1], out.data(), out.size());
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-  close(pipeFds[0]);
-  waitpid(pid, nullptr, 0);
-  return out;
 }
 
 // Permission bits refuse only a user without root's override, so the check runs as nobody.
@@ -490,21 +434,6 @@ TEST(RecordsFile, AnotherUsersPrivateRankingIsKeptAside) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
 }
-
-// Swaps system calls for the life of the object; the real ones come back afterwards.
-class FaultyCalls {
- public:
-  FaultyCalls() : saved_(RecordsSystem) {
-    Err = 0;
-    Count = 0;
-  }
-  ~FaultyCalls() { RecordsSystem = saved_; }
-  static inline int Err = 0;
-  static inline int Count = 0;
-
- private:
-  RecordsCalls saved_;
-};
 
 using Install = void (*)(RecordsCalls&);
 
@@ -667,14 +596,6 @@ struct CallScript {
     };
   }
 };
-
-// The pid of a process that has ended, for the name of a killed save's file.
-long GonePid() {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(0);
-  waitpid(pid, nullptr, 0);
-  return pid;
-}
 
 // Each call of a save failing in turn, in a folder that holds the ranking, its lock and a
 // killed save's file: the steps before the new file are best effort and the save succeeds (a
@@ -1363,25 +1284,6 @@ TEST(RecordsFile, ALockHeldElsewhereIsWaitedForAtMostTwoSeconds) {
   close(ready[1]);
 }
 
-// A folder in shared memory where there is one, so that thousands of saves take little time.
-class MemoryDir {
- public:
-  MemoryDir() {
-    struct stat st;
-    const bool shm = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode);
-    std::string pattern =
-        (shm ? std::string("/dev/shm") : std::filesystem::temp_directory_path().string()) +
-        "/kyu-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a folder";
-    Path = pattern;
-  }
-  ~MemoryDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  std::string Path;
-};
-
 // Copies of the game saving in one folder at once, with the lock and with one that no copy can
 // have: every save succeeds, and a reader finds the file whole at every moment, always one of
 // the rankings written.
@@ -1444,20 +1346,6 @@ TEST(RecordsConcurrency, SavesOfSeveralCopiesAllSucceedAndLeaveOneWholeRanking) 
     std::vector<std::string> left = Entries(dir.Path);
     EXPECT_EQ(left, (std::vector<std::string>{"data.dat", "data.dat.lock"}));
   }
-}
-
-// A run entered into a ranking in ranking order: after every entry of a higher level, and of
-// the same level with a shorter time.
-void Enter(Ranking& r, int32_t level, int32_t time) {
-  int at = 0;
-  while (at < 20 && (r.Levels[at] > level || (r.Levels[at] == level && r.Times[at] < time))) ++at;
-  if (at == 20) return;
-  for (int k = 19; k > at; --k) {
-    r.Levels[k] = r.Levels[k - 1];
-    r.Times[k] = r.Times[k - 1];
-  }
-  r.Levels[at] = level;
-  r.Times[at] = time;
 }
 
 // Copies of the game reaching goals at once, each entering its run into the ranking the save
