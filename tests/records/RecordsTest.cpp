@@ -1204,6 +1204,33 @@ TEST(RecordsFile, SaveLock) {
   EXPECT_EQ(ReadFileBytes(dir.File("target")), "untouched");
 }
 
+// What follows a save runs once the new ranking is in place and before another copy may save,
+// and nothing it throws undoes the save; a save that fails does not run it.
+TEST(RecordsFile, WhatFollowsASaveRunsOnceTheRankingIsInPlace) {
+  ScratchDir dir;
+  const std::string path = dir.File("data.dat");
+  WriteFileBytes(path, FileBytes(Sample(1)));
+  Ranking r = Sample(2);
+  std::string seen;
+  int lockErr = 0;
+  EXPECT_NO_THROW(SaveRecords(path, r.Times, r.Levels, {}, {}, [&] {
+    seen = ReadFileBytes(path);
+    const int fd = open((path + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    lockErr = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    close(fd);
+    throw std::runtime_error("a step after the save that failed");
+  }));
+  EXPECT_EQ(seen, FileBytes(Sample(2)));
+  EXPECT_EQ(lockErr, EWOULDBLOCK);
+  EXPECT_EQ(ReadFileBytes(path), FileBytes(Sample(2)));
+
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  bool ran = false;
+  Ranking s = Sample(3);
+  EXPECT_THROW(SaveRecords(path, s.Times, s.Levels, {}, {}, [&] { ran = true; }), FileError);
+  EXPECT_FALSE(ran);
+}
+
 // A save's new file is taken for a killed save's only when no live save can be writing it:
 // its process is gone, or it is older than a minute.
 TEST(RecordsFile, OnlyTheFilesOfKilledSavesAreRemoved) {
