@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "platform/FileError.h"
 #include "platform/SmallFile.h"
@@ -260,7 +261,7 @@ std::string ReadReplayFile(const std::string& rankingPath, const KeptReplay& whi
   if (!Parse(name))
     throw FileError(ErrorReason::InvalidName, EINVAL, name,
                     name + " はリプレイの名前ではありません。リプレイの一覧を開き直してください。");
-  const SmallRead file =
+  SmallRead file =
       ReadSmallFile(dir + "/" + name, kReplayFileMaxBytes, PastLimit::TooLarge, RecordsSystem);
   const std::string notReplay =
       "フォルダ " + dir + " の " + name + " はリプレイとして読めません。削除してください。";
@@ -270,7 +271,9 @@ std::string ReadReplayFile(const std::string& rankingPath, const KeptReplay& whi
   if (file.TooLarge) throw FileError(ErrorReason::FileTooLarge, EFBIG, name, notReplay);
   if (const int err = file.Error != 0 ? file.Error : file.CloseError)
     throw FileError(ReadReason(err), err, name, ReadHint(err, dir, name));
-  return file.Bytes;
+  // The read's room was its first try's, often far more than a replay takes.
+  file.Bytes.shrink_to_fit();
+  return std::move(file.Bytes);
 }
 
 void TrimRankedReplays(const std::string& rankingPath, const int32_t (&times)[20],

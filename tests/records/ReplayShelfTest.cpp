@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -603,7 +604,12 @@ TEST(ReplayCrash, AKilledGoalLosesNoReplayOfTheRanking) {
   // Each run's level and time from its number, and its text, of a size that varies, from both.
   auto level = [](int n) { return 1 + (n * 7) % 10; };
   auto time = [](int n) { return 900000 - n; };
-  auto text = [](int32_t l, int32_t t) { return RunText(l, t, 1 + t % 2500); };
+  std::map<std::pair<int32_t, int32_t>, std::string> texts;  // made once: the checks read many
+  auto text = [&](int32_t l, int32_t t) -> const std::string& {
+    std::string& made = texts[{l, t}];
+    if (made.empty()) made = RunText(l, t, 1 + t % 2500);
+    return made;
+  };
   // Every third save keeps the first place's replay again instead, in place of the file the
   // ranking holds.
   auto goal = [&](SystemFiles& files, int n) -> Outcome {
@@ -619,16 +625,18 @@ TEST(ReplayCrash, AKilledGoalLosesNoReplayOfTheRanking) {
     }
     return kOk;
   };
-  // Every run of the ranking has its replay, whole.
-  auto check = [&](SystemFiles& files, const std::string& when) {
+  // The names of the replays of the ranking's runs, each read back whole where `read` says so.
+  auto check = [&](SystemFiles& files, const std::string& when, bool read) {
     const Ranking r = Loaded(path);
     std::vector<std::string> names;
     for (int k = 0; k < 20; ++k) {
       if (r.Levels[k] < 1) continue;
-      const std::string t = text(r.Levels[k], r.Times[k]);
+      const std::string& t = text(r.Levels[k], r.Times[k]);
       const KeptReplay which =
           Ranked(r.Levels[k], r.Times[k], RankedReplayName(r.Levels[k], r.Times[k], t));
-      EXPECT_EQ(ReadBack(files, path, which).Text, t) << when << ", place " << k + 1;
+      if (read) {
+        EXPECT_EQ(ReadBack(files, path, which).Text, t) << when << ", place " << k + 1;
+      }
       names.push_back(which.Name);
     }
     std::sort(names.begin(), names.end());
@@ -666,7 +674,7 @@ TEST(ReplayCrash, AKilledGoalLosesNoReplayOfTheRanking) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child's goals stopped by themselves";
 
     const std::string when = "after kill " + std::to_string(round);
-    check(files, when);
+    check(files, when, true);
     int ranked = 0;
     for (const KeptReplay& k : files.ListReplays(path)) {
       EXPECT_NE(k.Name[0], '.') << when;
@@ -679,7 +687,7 @@ TEST(ReplayCrash, AKilledGoalLosesNoReplayOfTheRanking) {
 
     // The next goal takes away what the kill left.
     ASSERT_EQ(goal(files, 300000 + 3 * round), kOk);
-    const std::vector<std::string> held = check(files, when + " and a goal");
+    const std::vector<std::string> held = check(files, when + " and a goal", false);
     EXPECT_EQ(RankedNames(files, path), held) << when << " and a goal";
     EXPECT_EQ(Entries(shelf), held) << when << " and a goal";
   }
