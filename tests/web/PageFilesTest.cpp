@@ -24,8 +24,6 @@ namespace {
 using Read = PageStorage::Read;
 using Write = PageStorage::Write;
 
-static_assert(PageFiles::kReplayMaxBytes == Replay::kMaxBytes);
-
 // The browser's storage under the ranking's key, shared by the pages given it, as a test sets
 // it up: what a read finds, how writes are answered, and what was asked of it; and the values
 // beside the ranking, by name.
@@ -552,7 +550,7 @@ TEST(PageFiles, OnlyTheNewestLastRunsStay) {
 // when read; keys of other shapes are none of the list's.
 TEST(PageFiles, DamagedReplaysAreListedAndRefusedWhenRead) {
   FakeStorage storage;
-  const std::string big(PageFiles::kReplayMaxBytes, 'x');
+  const std::string big(kReplayFileMaxBytes, 'x');
   storage.Values[".replay.last-00000001"] = big;
   storage.Values[".replay.last-00000002"] = big + "x";
   storage.Values[".replay.last-00000003"] = "caf\xc3\xa9";

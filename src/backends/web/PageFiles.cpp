@@ -178,11 +178,11 @@ void ThrowUnless(Write w) {
 // A value as a kept replay is read: the text, or FileError calling it `label`.
 std::string ReadKept(PageStorage& storage, const std::string& key, const std::string& label) {
   std::string text;
-  const Read found = storage.Get(key, PageFiles::kReplayMaxBytes, text);
+  const Read found = storage.Get(key, kReplayFileMaxBytes, text);
   if (found == Read::Missing) throw FileError(ErrorReason::NotFound, ENOENT, label);
   if (found == Read::Unavailable)
     throw FileError(ErrorReason::Denied, 0, label, kValuesUnavailable);
-  if (text.size() > PageFiles::kReplayMaxBytes)
+  if (text.size() > kReplayFileMaxBytes)
     throw FileError(ErrorReason::FileTooLarge, 0, label);
   if (found != Read::Whole ||
       std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; }))
@@ -350,7 +350,7 @@ PageStorage::Write PageFiles::TakeRefusal() {
 }
 
 void PageFiles::KeepReplay(const std::string&, KeptReplay& which, const std::string& text) {
-  if (text.size() > kReplayMaxBytes) throw FileError(ErrorReason::FileTooLarge);
+  if (text.size() > kReplayFileMaxBytes) throw FileError(ErrorReason::FileTooLarge);
   if (which.Kind == KeptReplay::Shelf::Ranked) {
     // Two digits of level and ten of time, or the name is of no shape the list reads.
     if (which.Level < 0 || which.Level > 99 || which.TimeCs < 0)
@@ -506,7 +506,7 @@ void PageFiles::UpdateDay(const std::string&, const std::string& day,
   const std::string text = change(now);
   if (text.size() > kDayMaxBytes) throw FileError(ErrorReason::FileTooLarge, 0, label);
   if (!replayName.empty()) {
-    if (replayText.size() > kReplayMaxBytes)
+    if (replayText.size() > kReplayFileMaxBytes)
       throw FileError(ErrorReason::FileTooLarge, 0, ReplayLabel(replayName));
     ThrowUnless(storage_.Put(DayKey(replayName), replayText));
   }

@@ -78,9 +78,6 @@ class PageFiles : public GameFiles {
   // Refuses a value that is not ASCII or is longer than a replay may be.
   std::string ReadReplay(const std::string& path, const KeptReplay& which) override;
 
-  // The longest replay kept or read, as the replays' own limit.
-  static constexpr size_t kReplayMaxBytes = size_t{1} << 20;
-
   // A day's record that is not ASCII, is longer than kDayMaxBytes or does not begin as one is
   // set aside under the first free ".unreadable-N" (a failure to copy it leaves it in place)
   // and removed, and ReadDay throws FileError naming it. A full or refusing storage throws
