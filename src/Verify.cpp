@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "backends/headless/Playback.h"
 #include "core/Replay.h"
@@ -20,31 +20,30 @@ const char* ResultWords(ReplayResult r) {
   return "";
 }
 
-// The text form begins with its name; anything else is taken for a link.
-ReplayRead ReadReplay(std::string_view bytes) {
-  const std::string_view start = bytes.substr(0, 16);
-  if (start.find("kyu-replay") != std::string_view::npos) return FromText(bytes);
-  return FromLink(bytes);
-}
-
 }  // namespace
 
-int VerifyReplay(const char* path) {
+bool ReadReplayFile(const char* path, Replay& out) {
   const SmallRead file = ReadSmallFile(path, Replay::kMaxBytes);
   if (file.Error || file.NotPlain || file.TooLarge) {
     const std::string why = file.TooLarge ? "1 MB を超えています / larger than 1 MB"
                             : file.NotPlain ? "ふつうのファイルではありません / not a plain file"
                                             : std::strerror(file.Error);
     std::fprintf(stderr, "キュー: %s を読めません / cannot read it: %s\n", path, why.c_str());
-    return 2;
+    return false;
   }
-  const ReplayRead read = ReadReplay(file.Bytes);
+  ReplayRead read = FromTextOrLink(file.Bytes);
   if (!read.Ok) {
     std::fprintf(stderr, "キュー: %s はリプレイとして読めません / not a replay: %s\n", path,
                  read.Reason.c_str());
-    return 2;
+    return false;
   }
-  const Replay& claimed = read.Run;
+  out = std::move(read.Run);
+  return true;
+}
+
+int VerifyReplay(const char* path) {
+  Replay claimed;
+  if (!ReadReplayFile(path, claimed)) return 2;
   PlaybackOptions blind;
   blind.Draw = false;  // the verdict needs the rules' state, not the pixels
   const ReplayCheck check = PlayReplay(claimed, blind);

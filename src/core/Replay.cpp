@@ -639,3 +639,15 @@ ReplayRead FromLink(std::string_view link) {
   if (std::string why = CheckEvents(r); !why.empty()) return Refused(std::move(why));
   return Accepted(std::move(r));
 }
+
+ReplayRead FromTextOrLink(std::string_view bytes) {
+  if (bytes.substr(0, 16).find("kyu-replay") != std::string_view::npos) return FromText(bytes);
+  return FromLink(bytes);
+}
+
+std::string ReplayProblem(const Replay& r) {
+  if (r.Format != Replay::kFormatVersion) return OtherFormat(r.Format);
+  if (r.Rules != Replay::kRulesVersion) return OtherRules(r.Rules);
+  if (std::string why = CheckHeader(r); !why.empty()) return why;
+  return CheckEvents(r);
+}

@@ -96,3 +96,7 @@ std::string ToText(const Replay& r);
 ReplayRead FromText(std::string_view text);
 std::string ToLink(const Replay& r);
 ReplayRead FromLink(std::string_view link);
+// A file's bytes, in either form: the text where they begin with its first line, else a link.
+ReplayRead FromTextOrLink(std::string_view bytes);
+// Why `r` is not a valid replay, in the words the readers refuse one with; empty when it is.
+std::string ReplayProblem(const Replay& r);

@@ -535,6 +535,17 @@ void TCanvas::CopyBlock(int64_t x, int64_t y, const uint32_t* src, int64_t w, in
   if (first < last) MarkDirty(x1, first, x2, last);
 }
 
+void TCanvas::CopyArea(const TCanvas& source, const TRect& area) {
+  drawn_ = true;
+  if (blind_ || &source == this) return;
+  const int64_t x1 = std::max<int64_t>({area.Left, 0}), y1 = std::max<int64_t>({area.Top, 0});
+  const int64_t x2 = std::min<int64_t>({area.Right, width_, source.width_});
+  const int64_t y2 = std::min<int64_t>({area.Bottom, height_, source.height_});
+  if (x1 >= x2 || y1 >= y2) return;
+  CopyBlock(x1, y1, source.pixels_.data() + y1 * source.width_ + x1, x2 - x1, y2 - y1,
+            source.width_);
+}
+
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   drawn_ = true;
   if (blind_) return;

@@ -65,6 +65,9 @@ class TCanvas {
   // The same pixels as an SRCAND draw of `mask` then an SRCPAINT draw of `picture`, in one
   // pass where both have one size; CopyMode is left SRCCOPY.
   void DrawMasked(int x, int y, const TBitmap& mask, const TBitmap& picture);
+  // Copies `area` of `source`, another canvas, to the same place here, clipped to both: for a
+  // screen drawn offscreen and shown in parts. The settings are left as they were.
+  void CopyArea(const TCanvas& source, const TRect& area);
 
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor c);
