@@ -19,7 +19,8 @@ Host::Host(TCanvas& window, RandomGenerator& rng, MsClock& clock, GameFiles& fil
       held_(clock),
       files_(files, *this),
       backEnd_(backEnd),
-      form_(window, rng, held_, *this, files_) {}
+      form_(window, rng, held_, *this, files_),
+      viewer_(window, files, held_, form_.G) {}
 
 bool Host::Create() {
   try {
@@ -66,14 +67,30 @@ void Host::Run(Handler handler, bool repair, const ReplayEvent* event) {
   backEnd_.HandlerDone();
 }
 
+template <class Action>
+void Host::RunViewer(Action action) {
+  Run(
+      [&] {
+        action();
+        if (!viewer_.Up()) form_.FormPaint();
+      },
+      false, nullptr);
+}
+
 void Host::Key(uint16_t key) {
+  if (viewer_.Up() || (key == VK::F4 && form_.G.Scene == Scenes::Title)) {
+    RunViewer([&] { viewer_.Up() ? viewer_.Key(key) : viewer_.OpenList(); });
+    return;
+  }
   const ReplayEvent e{ReplayEvent::Kind::Key, key};
   Run([&] { form_.FormKeyDown(key); }, false, &e);
 }
 
 uint16_t Host::Point(int x, int y) {
   uint16_t key = 0;
-  if (form_.G.Scene == Scenes::Title)
+  if (viewer_.Up())
+    key = viewer_.Playing() && viewer_.PlayState() == ReplayState::Ended ? VK::Escape : 0;
+  else if (form_.G.Scene == Scenes::Title)
     key = TitleKeyAt(x, y);
   else if (form_.G.Scene != Scenes::Run)
     key = VK::Return;
@@ -82,36 +99,51 @@ uint16_t Host::Point(int x, int y) {
 }
 
 void Host::Tick() {
+  if (viewer_.Up()) {
+    RunViewer([&] { viewer_.RunDue(); });
+    return;
+  }
   const ReplayEvent e{ReplayEvent::Kind::Ticks};
   Run([&] { form_.Timer1Timer(); }, false, &e);
 }
 
 void Host::RunDueTicks() {
+  if (shown_ && viewer_.Up()) {
+    if (viewer_.WaitMs() == 0) RunViewer([&] { viewer_.RunDue(); });
+    return;
+  }
   if (!shown_ || !TicksMatter()) return;
   for (int n = ticks_.Due(clock_.NowMs()); n > 0; --n) Tick();
 }
 
 void Host::DropDueTicks() {
-  if (shown_ && TicksMatter()) ticks_.Due(clock_.NowMs());
+  if (shown_ && !viewer_.Up() && TicksMatter()) ticks_.Due(clock_.NowMs());
 }
 
 int32_t Host::TicksWaitMs() {
   if (!shown_) return -1;
+  if (viewer_.Up()) return viewer_.WaitMs();
   return ticks_.Plan(clock_.NowMs(), LookAhead(form_.G));
 }
 
 void Host::Paint(const TRect& area) {
+  const auto paint = [&] {
+    if (viewer_.Up())
+      viewer_.Paint();
+    else
+      form_.FormPaint();
+  };
   const int w = window_.Width(), h = window_.Height();
   const bool whole = area.Right <= area.Left || area.Bottom <= area.Top ||
                      (area.Left <= 0 && area.Top <= 0 && area.Right >= w && area.Bottom >= h);
   if (whole) {
-    Run([&] { form_.FormPaint(); }, true, nullptr);
+    Run(paint, true, nullptr);
     return;
   }
   const std::vector<uint32_t> before(window_.Pixels(), window_.Pixels() + size_t(w) * h);
   Run(
       [&] {
-        form_.FormPaint();
+        paint();
         uint32_t* p = window_.Pixels();
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x)
@@ -128,6 +160,15 @@ std::string Host::End() {
     return e.what();
   }
   return {};
+}
+
+bool Host::OpenReplay(const Replay& r) {
+  const int32_t scene = form_.G.Scene;
+  if (!viewer_.Up() && scene != Scenes::Title && scene != Scenes::TitleDue) return false;
+  std::string why;
+  RunViewer([&] { why = viewer_.Play(r); });
+  if (!why.empty()) ShowError(why);
+  return why.empty();
 }
 
 bool Host::OnTitle() const { return form_.G.Scene == Scenes::Title; }

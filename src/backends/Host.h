@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/ReplayViewer.h"
 #include "backends/TickSchedule.h"
 #include "core/Form.h"
 #include "core/Replay.h"
@@ -25,6 +26,10 @@ class RandomGenerator;
 // before each event it dispatches, sleeping at most TicksWaitMs between (or Tick, one tick,
 // where a caller moves the clock by hand); End as the program ends. Each of these runs the
 // form's handler to its end and then calls the back end's hooks below.
+//
+// The replays (F4 on the title, or OpenReplay) stand over the form while they are up: the keys,
+// the timer (their playback's events) and the repaints are theirs, the form's ticks wait, and
+// the form's screen comes back through its repaint when they close.
 //
 // Why a present comes: to show what a handler changed (the screen holds everything else
 // already, so rows it shows as they are may be left out), or to repair a screen that lost its
@@ -84,23 +89,37 @@ class Host : public AppServices {
   // The back end's screen is up: what FormCreate drew is presented (the whole canvas when
   // `presentAll`), from now on handlers' drawing is, and the timer's first tick falls due.
   void Shown(bool presentAll);
+  // A key-down: the form's, but F4 on the title, which opens the replays, and every key while
+  // they are up, which is theirs.
   void Key(uint16_t key);
   // A click or tap at client point (x, y): on the title the drawn key there, during a run
-  // nothing, on every other screen what any key does there. Returns the key sent, else 0.
+  // nothing, on every other screen what any key does there; over the replays nothing, but at
+  // the end of a playback Esc. Returns the key sent, else 0.
   uint16_t Point(int x, int y);
-  // FormPaint, then a repair. With `area` a part of the canvas, what it draws elsewhere is
-  // taken back, as a window system's repaint reaches only the damaged area; empty: the whole.
+  // FormPaint (the replays' screen while they are up), then a repair. With `area` a part of the
+  // canvas, what it draws elsewhere is taken back, as a window system's repaint reaches only
+  // the damaged area; empty: the whole.
   void Paint(const TRect& area = {});
 
-  // The timer, on the schedule of TickSchedule: the ticks due by now.
+  // The timer, on the schedule of TickSchedule: the ticks due by now; while the replays are up,
+  // their playback's events due by now instead.
   void RunDueTicks();
   // The ticks due by now are dropped, as behind a box that does not hold the thread.
   void DropDueTicks();
   // How long the back end may sleep before it calls RunDueTicks again: until the next tick
-  // that can change the screen, 0 when one is due, -1 when none can until an event.
+  // (or playback event) that can change the screen, 0 when one is due, -1 when none can until
+  // an event.
   int32_t TicksWaitMs();
-  // One tick now, off the schedule: for callers that move a hand-set clock tick by tick.
+  // One tick now, off the schedule: for callers that move a hand-set clock tick by tick. While
+  // the replays are up, their playback's events due by now.
   void Tick();
+
+  // Plays `r` in the window at once, over the title or the replays' list (Esc leaves to the
+  // title); from any other screen it does nothing and returns false. A replay that is not valid
+  // is refused with its reason in the error box, and nothing else changes: false.
+  bool OpenReplay(const Replay& r);
+  // The replays' list and playback, for tests and back ends that show more of them.
+  const ReplayViewer& Viewer() const { return viewer_; }
 
   // The program is ending: goals whose save failed get a last try, quietly; the error's
   // message when they are still not saved (the back end may say so where the player can read
@@ -190,6 +209,10 @@ class Host : public AppServices {
   // earlier goals whose ranking was not written, kept for their places.
   void KeepRanked(const std::string& path);
   void Kept(const std::string& path, KeptReplay which, const Replay& r);
+  // Runs `action` on the replays as a handler; once they have closed, the form repaints its
+  // screen.
+  template <class Action>
+  void RunViewer(Action action);
   // Presents the changed areas, or the whole canvas as a repair; nothing when neither.
   void PresentChanges(bool repair);
   bool TicksMatter() const;
@@ -200,6 +223,7 @@ class Host : public AppServices {
   KeepingFiles files_;  // before form_, which saves through it
   HostBackEnd& backEnd_;
   TForm1 form_;
+  ReplayViewer viewer_;  // after form_, whose ranking it lists
   TickSchedule ticks_;
   bool shown_ = false;
 

@@ -8,10 +8,6 @@
 #include "platform/VirtualKeys.h"
 #include "state/Game.h"
 
-PlaybackFiles::PlaybackFiles() {
-  for (int32_t& level : Levels) level = -1;
-}
-
 void PlaybackFiles::LoadBmp(const std::string&, const std::string&, TBitmap& bitmap) {
   // Twelve tiles of distinct greys in the top row (figures on black, masks white around a
   // black square), the title picture below in one colour. Written straight into the pixels:
@@ -30,19 +26,6 @@ void PlaybackFiles::LoadBmp(const std::string&, const std::string&, TBitmap& bit
         px[y * kWidth + 32 * t + x] = v;
       }
   std::fill(px + 32 * kWidth, px + height * kWidth, TColor{0x203040});
-}
-
-void PlaybackFiles::LoadRecords(const std::string&, int32_t (&times)[20], int32_t (&levels)[20]) {
-  for (int n = 0; n < 20; ++n) times[n] = Times[n], levels[n] = Levels[n];
-}
-
-std::string PlaybackFiles::SaveRecords(const std::string&, int32_t (&times)[20],
-                                       int32_t (&levels)[20],
-                                       const std::function<void(bool reloaded)>& enter) {
-  LoadRecords("", times, levels);
-  enter(true);
-  for (int n = 0; n < 20; ++n) Times[n] = times[n], Levels[n] = levels[n];
-  return {};
 }
 
 const Glyph& PlainGlyphs::GetGlyph(char32_t, int cellHeight) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/RankingInMemory.h"
 #include "core/Replay.h"
 #include "platform/GameFiles.h"
 #include "platform/Glyphs.h"
@@ -13,17 +14,11 @@ class HeadlessGame;
 
 // The files of a playback: a plain sheet of its own and a ranking in memory, empty unless set,
 // which a goal's save updates; nothing is read from or written to the disk.
-class PlaybackFiles : public GameFiles {
+class PlaybackFiles : public RankingInMemory {
  public:
-  PlaybackFiles();
   std::string CurrentDir() override { return "/"; }
   void LoadBmp(const std::string& path, const std::string& name, TBitmap& bitmap) override;
-  void LoadRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20]) override;
-  std::string SaveRecords(const std::string& path, int32_t (&times)[20], int32_t (&levels)[20],
-                          const std::function<void(bool reloaded)>& enter) override;
 
-  int32_t Times[20] = {};
-  int32_t Levels[20] = {};  // -1: an empty entry
   // False: the sheet is the row of tiles alone, for a playback that draws nothing.
   bool TitlePicture = true;
 };
