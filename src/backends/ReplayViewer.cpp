@@ -73,7 +73,6 @@ ReplayViewer::RowRun ReplayViewer::Read(const std::string& path, const KeptRepla
 }
 
 void ReplayViewer::OpenList() {
-  if (mode_ == Mode::Closed) kept_ = {window_.CopyMode, window_.Pen, window_.Brush, window_.Font};
   list_ = ReplayList{};
   runs_.clear();
   const std::string path = game_.AppDir + "data.dat";
@@ -135,9 +134,6 @@ void ReplayViewer::Move(int step) {
   list_.Reason.clear();
   if (n < list_.Top) list_.Top = n;
   if (n >= list_.Top + kReplayRowsShown) list_.Top = n - kReplayRowsShown + 1;
-  // The heading of the last runs stays in sight above the first of them.
-  if (n == list_.Top && n > 0 && list_.Rows[n - 1].What == ReplayRow::Kind::Heading)
-    list_.Top = n - 1;
 }
 
 void ReplayViewer::Watch() {
@@ -149,10 +145,7 @@ void ReplayViewer::Watch() {
   if (mode_ == Mode::List) DrawReplayList(window_, list_);
 }
 
-std::string ReplayViewer::Play(const Replay& r) {
-  if (mode_ == Mode::Closed) kept_ = {window_.CopyMode, window_.Pen, window_.Brush, window_.Font};
-  return Start(r, false);
-}
+std::string ReplayViewer::Play(const Replay& r) { return Start(r, false); }
 
 std::string ReplayViewer::Start(const Replay& r, bool fromList) {
   if (std::string why = ReplayProblem(r); !why.empty()) return why;
@@ -303,8 +296,4 @@ void ReplayViewer::Close() {
   play_.reset();
   list_ = ReplayList{};
   runs_.clear();
-  window_.CopyMode = kept_.CopyMode;
-  window_.Pen = kept_.Pen;
-  window_.Brush = kept_.Brush;
-  window_.Font = kept_.Font;
 }

@@ -67,13 +67,6 @@ class ReplayViewer {
     std::string Reason;
     Replay Run;
   };
-  // The canvas's settings as the form left them, given back when the viewer closes.
-  struct CanvasSettings {
-    TCopyMode CopyMode = SRCCOPY;
-    TPen Pen;
-    TBrush Brush;
-    TFont Font;
-  };
 
   RowRun Read(const std::string& path, const KeptReplay& which);
   void Move(int step);
@@ -93,7 +86,6 @@ class ReplayViewer {
   MsClock& clock_;
   const Game& game_;
   Mode mode_ = Mode::Closed;
-  CanvasSettings kept_;
 
   ReplayList list_;
   std::vector<RowRun> runs_;  // by row
