@@ -170,12 +170,14 @@ class Player {
   HeadlessGame& Headless() { return h_; }
   // Called after each key and tick from here on, and after each repaint (`repaint` true).
   std::function<void(bool repaint)> AfterEvent;
+  // Whether the window is repainted every 97 key presses, between a turn's ticks and its key.
+  bool Repaints = true;
 
  private:
   Ending Turns(const RunPlan& plan) {
     for (int n = 1; n <= kKeyCap; ++n) {
       for (int t = dice_.Below(4); t > 0; --t) Tick();
-      if (n % 97 == 0) {
+      if (n % 97 == 0 && Repaints) {
         h_.Paint();  // a repaint in between changes no state
         Done(true);
       }

@@ -13,6 +13,7 @@
 #include "core/Replay.h"
 #include "platform/FileError.h"
 #include "platform/VirtualKeys.h"
+#include "presentation/ReplayScreen.h"
 #include "records/SystemFiles.h"
 #include "state/Game.h"
 #include "support/FileBytes.h"
@@ -31,12 +32,24 @@ uint64_t CanvasHash(const TCanvas& c) {
   return h;
 }
 
+// The same of a window's pixels but those under a playback's mark.
+uint64_t OutsideMarkHash(const uint32_t* p) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  const TRect& m = kReplayMarkArea;
+  for (int y = 0; y < kClientHeight; ++y)
+    for (int x = 0; x < kClientWidth; ++x)
+      if (x < m.Left || x >= m.Right || y < m.Top || y >= m.Bottom)
+        h = (h ^ p[size_t(y) * kClientWidth + x]) * 0x100000001b3ULL;
+  return h;
+}
+
 // A recorded run with the live canvas's hash after each of its events, the events after which
 // the live window was repainted (a repaint is no event of the rules, but it changes pixels:
 // the clock shows 0 until its next second), and the ranking the game held at its F1.
 struct LiveRun {
   Replay Run;
   std::vector<uint64_t> Frames;
+  std::vector<uint64_t> OutsideMark;  // the frames but for a playback's mark
   std::vector<size_t> RepaintsAfter;
   int32_t Times[kRankCount] = {};
   int32_t Levels[kRankCount] = {};
@@ -54,14 +67,16 @@ class CatalogueFiles : public PlaybackFiles {
   }
 };
 
-// The catalogue's sessions played with recording on; each run's frames checked against its
-// playback while the session's files are there. The replays, in session order.
-std::vector<Replay> RecordCatalogue() {
-  std::vector<Replay> replays;
+// The catalogue's sessions played with recording on (and the window repainted now and then, or
+// never); each run's frames checked against its playback while the session's files are there.
+// The runs, in session order.
+std::vector<LiveRun> RecordCatalogue(bool repainted) {
+  std::vector<LiveRun> replays;
   for (const catalogue::Session& s : catalogue::Sessions()) {
     SCOPED_TRACE(s.What);
     std::ostringstream ignored;
     catalogue::Player p(s, ignored);
+    p.Repaints = repainted;
     HeadlessGame& h = p.Headless();
     std::vector<LiveRun> runs;
     LiveRun now;
@@ -78,6 +93,7 @@ std::vector<Replay> RecordCatalogue() {
           now.Times[n] = h.G.RankTimes[n], now.Levels[n] = h.G.RankLevels[n];
       }
       now.Frames.push_back(CanvasHash(h.Window));
+      now.OutsideMark.push_back(OutsideMarkHash(h.Window.Pixels()));
       if (!ended) return;
       now.Run = std::move(r);
       runs.push_back(now);
@@ -112,14 +128,18 @@ std::vector<Replay> RecordCatalogue() {
         ++same;
       EXPECT_TRUE(same == played.size() && same == live.Frames.size())
           << "the frame after event " << same << " of " << live.Frames.size() << " differs";
-      replays.push_back(std::move(live.Run));
+      replays.push_back(std::move(live));
     }
   }
   return replays;
 }
 
 const std::vector<Replay>& Catalogue() {
-  static const std::vector<Replay> replays = RecordCatalogue();
+  static const std::vector<Replay> replays = [] {
+    std::vector<Replay> r;
+    for (LiveRun& live : RecordCatalogue(true)) r.push_back(std::move(live.Run));
+    return r;
+  }();
   return replays;
 }
 
@@ -386,6 +406,46 @@ TEST(Playback, EachRunIsKeptAndARankedGoalBeforeItsRanking) {
   h.Key(VK::Escape);
   EXPECT_EQ(files.Log, Log{"last"}) << "a run given up";
   EXPECT_EQ(h.TakeKeepError(), "");
+}
+
+// Every catalogue run watched in the window, opened over the title and paced by the clock:
+// after each of its events it shows what the live window showed, but for the corner of the
+// playback's mark (a window shows the frame after the last event of each time); then it stays
+// on its last frame, ended. The live window is not repainted here: a replay keeps no repaints,
+// and the catalogue's come between two events of one time, where no watching window can be.
+TEST(Playback, TheViewerShowsTheLiveFramesOutsideItsMark) {
+  ScratchDir dir;
+  SeedGameFiles(dir);
+  for (const LiveRun& live : RecordCatalogue(false)) {
+    const std::vector<ReplayEvent>& events = live.Run.Events;
+    SCOPED_TRACE("level " + std::to_string(live.Run.Level) + ", " + std::to_string(events.size()) +
+                 " events");
+    ASSERT_TRUE(live.RepaintsAfter.empty());
+    HeadlessGame h(CodeGlyphs());
+    ASSERT_TRUE(h.Create(99));
+    h.Tick();
+    h.Clock.Now = 0x7FFFFF00u;  // the pace's clock wraps during the run
+    ASSERT_TRUE(h.OpenReplay(live.Run));
+    const uint32_t opened = h.Clock.Now;
+    size_t compared = 0, differ = 0, first = 0;
+    for (size_t n = 0; n < events.size(); ++n) {
+      if (n + 1 < events.size() && events[n + 1].Ms == events[n].Ms) continue;
+      h.Clock.Now = opened + static_cast<uint32_t>(events[n].Ms);
+      EXPECT_EQ(h.TicksWaitMs(), 0);
+      h.RunDueTicks();
+      ASSERT_EQ(h.Viewer().EventsPlayed(), n + 1);
+      ++compared;
+      if (OutsideMarkHash(h.Screen.data()) != live.OutsideMark[n] && differ++ == 0) first = n;
+    }
+    EXPECT_EQ(differ, 0u) << "of " << compared << " frames, the first after event " << first;
+    EXPECT_GT(compared, events.size() / 2);
+    EXPECT_EQ(h.Viewer().PlayState(), ReplayState::Ended);
+    EXPECT_EQ(h.TicksWaitMs(), -1);
+    const std::vector<TColor> last = h.Screen;
+    h.Clock.Advance(100000);
+    h.RunDueTicks();
+    EXPECT_TRUE(h.Screen == last) << "the last frame stays";
+  }
 }
 
 // One of the catalogue's goals kept as a replay file, which `kyu --verify` checks in every

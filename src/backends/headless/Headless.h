@@ -43,6 +43,12 @@ class HeadlessGame : public HostBackEnd {
   bool TakeReplay(Replay& out) { return host_.TakeReplay(out); }
   bool Recording() const { return host_.Recording(); }
   std::string TakeKeepError() { return host_.TakeKeepError(); }
+  // The host's replays in the window: one played at once, what the viewer shows, and the timer
+  // on the clock as it stands, which paces a playback.
+  bool OpenReplay(const Replay& r) { return host_.OpenReplay(r); }
+  const ReplayViewer& Viewer() const { return host_.Viewer(); }
+  void RunDueTicks() { host_.RunDueTicks(); }
+  int32_t TicksWaitMs() { return host_.TicksWaitMs(); }
 
   TColor Pixel(int x, int y) const { return Window.Pixel(x, y); }
 
