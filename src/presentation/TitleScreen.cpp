@@ -40,7 +40,7 @@ struct DrawnKey {
 constexpr DrawnKey kDrawnKeys[] = {
     {{266, 361, 293, 384}, VK::Left},  {{296, 361, 323, 384}, VK::Right},
     {{400, 359, 522, 386}, VK::F1},    {{400, 388, 512, 413}, VK::F2},
-    {{20, 388, 264, 413}, VK::Escape},
+    {{20, 388, 264, 413}, VK::Escape}, {{284, 388, 382, 413}, VK::F4},
 };
 
 }  // namespace

@@ -242,7 +242,10 @@ void DrawTitle(Image& im, const Art& art, Typesetter& ts) {
   DrawKey(im, ts, 400, 388, 34, 24, "F2", 14, kCommandKey);
   ts.Text(im, 440, 392, "ランキング", line);
   DrawKey(im, ts, 20, 388, 40, 24, "Esc", 14, kCommandKey);
-  ts.Text(im, 66, 392, "終了（プレイ中はギブアップ）", line);
+  const int escEnd = ts.Text(im, 66, 392, "終了（プレイ中はギブアップ）", line);
+  DrawKey(im, ts, 284, 388, 34, 24, "F4", 14, kCommandKey);
+  if (ts.Text(im, 324, 392, "リプレイ", line) > 396 || escEnd > 280)
+    throw std::runtime_error("F4 の行が Esc か F2 の行に重なります");
 }
 
 }  // namespace MakeSheet
