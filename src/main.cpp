@@ -3,10 +3,12 @@
 
 #include "Verify.h"
 #include "backends/sdl/SdlApp.h"
+#include "core/Replay.h"
 
 namespace {
 
-constexpr const char* Usage = "使い方 / usage: kyu [--help | --version | --verify FILE]\n";
+constexpr const char* Usage =
+    "使い方 / usage: kyu [--help | --version | --verify FILE | --replay FILE]\n";
 
 // Printed before anything starts: no window, no SDL, no file read.
 int Answer(const char* head, const char* usage = "", const char* tail = "") {
@@ -33,7 +35,13 @@ int main(int argc, char** argv) {
         "  --help     この説明を表示します / shows this help\n"
         "  --version  版を表示します / shows the version\n"
         "  --verify FILE  リプレイを画面なしで再生し、記録どおりか確かめます\n"
-        "                 / plays a replay without a window and checks it is as recorded\n\n"
+        "                 / plays a replay without a window and checks it is as recorded\n"
+        "  --replay FILE  ゲームを始めて、リプレイをウィンドウで再生します\n"
+        "                 / starts the game playing a replay in its window\n\n"
+        "  F4  タイトルで、記録したリプレイの一覧を開きます\n"
+        "      / on the title, lists the kept replays\n"
+        "  再生中: Space 一時停止、→ 一手進む、1 2 4 8 速さ、Esc 戻る\n"
+        "  watching: Space pauses, Right steps a turn, 1 2 4 8 set the speed, Esc leaves\n"
         "  F11, Alt+Enter  全画面とウィンドウを切り替えます / switches full screen and window\n"
         "  タイトルのキーはクリックでも押せます / the keys drawn on the title take clicks\n"
         "  コントローラー: 十字キーかスティックで移動、A 休む、Start F1、Back Esc、Y F2\n"
@@ -44,6 +52,17 @@ int main(int argc, char** argv) {
                  "キュー: --verify にはファイルを一つ指定します / --verify takes one file\n%s",
                  Usage);
     return 2;
+  }
+  if (Is(argv[1], "--replay")) {
+    if (argc != 3) {
+      std::fprintf(stderr,
+                   "キュー: --replay にはファイルを一つ指定します / --replay takes one file\n%s",
+                   Usage);
+      return 2;
+    }
+    Replay replay;
+    if (!ReadReplayFile(argv[2], replay)) return 2;
+    return RunDesktop({}, &replay);
   }
   const bool known = Is(argv[1], "--help") || Is(argv[1], "--version");
   std::fprintf(stderr, "キュー: 不明な引数です / unknown argument: %s\n%s", argv[known ? 2 : 1],

@@ -295,6 +295,20 @@ for args in "--help" "--version" "--bogus" "--help extra"; do
   [ ! -e "$h/args" ] || Fail "kyu $args made $(find "$h/args")"
 done
 
+# A replay to watch starts the program as a start without arguments does, in the player's
+# folder, seeded; its file is named from where the launcher was started (Launch starts it in
+# $WORK).
+here=$(cd "$WORK" && pwd -P)
+for file in watch.kyu-replay "$WORK/some/watch.kyu-replay"; do
+  Launch "$h/replay" - "$launcher" --replay "$file" || Fail "kyu --replay $file: $(cat "$WORK/out")"
+  want=$file
+  [ "${file#/}" != "$file" ] || want=$here/$file
+  [ "$(Started 1)" = "$h/replay/.local/share/kyu" ] && [ "$(Started 2)" = 2 ] &&
+    [ "$(Started 3)" = "--replay $want" ] && [ "$(Started 4)" = none ] ||
+    Fail "kyu --replay $file reached the program as: $(cat "$WORK/started")"
+  SeededIn "$h/replay/.local/share/kyu"
+done
+
 # Errors: the message on stderr and, for a player who started from the menu, in the program's
 # error box: the program is started with the message and without arguments. A message is its
 # first line and, where the first does not say it, a line with what the player can do.
@@ -345,14 +359,14 @@ cp "$WORK/real-kyu" "$stage/lib/games/kyu/kyu"
 Launch "$h/real" - "$launcher" --version || Fail "kyu --version: $(cat "$WORK/out")"
 grep -qxE 'キュー \(kyu\) [0-9]+\.[0-9]+\.[0-9]+' "$WORK/out" || Fail "kyu --version: $(cat "$WORK/out")"
 Launch "$h/real" - "$launcher" --help || Fail "kyu --help: $(cat "$WORK/out")"
-grep -q '^使い方 / usage: kyu \[--help | --version | --verify FILE\]$' "$WORK/out" || Fail "kyu --help: $(cat "$WORK/out")"
+grep -q '^使い方 / usage: kyu \[--help | --version | --verify FILE | --replay FILE\]$' "$WORK/out" || Fail "kyu --help: $(cat "$WORK/out")"
 for args in "--bogus" "--help extra" "-h"; do
   read -ra words <<<"$args"
   status=0
   Launch "$h/real" - "$launcher" "${words[@]}" || status=$?
   [ "$status" = 2 ] && [ "$(wc -l <"$WORK/out")" = 2 ] &&
     grep -qxF "キュー: 不明な引数です / unknown argument: ${words[-1]}" "$WORK/out" &&
-    grep -qxF '使い方 / usage: kyu [--help | --version | --verify FILE]' "$WORK/out" ||
+    grep -qxF '使い方 / usage: kyu [--help | --version | --verify FILE | --replay FILE]' "$WORK/out" ||
     Fail "kyu $args (status $status): $(cat "$WORK/out")"
 done
 # An answer that cannot be written is no success.

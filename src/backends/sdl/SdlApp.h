@@ -54,6 +54,8 @@ class SdlApp : public HostBackEnd {
 
   // Runs once after FormCreate, before the window is shown: test programs set the stage here.
   std::function<void(Game&)> Prepare;
+  // A replay to play in the window as soon as it is shown, in place of the title; none if null.
+  const Replay* Opening = nullptr;
 
  private:
   // SdlLoop.cpp: the loop, the events, the sleeps.
@@ -203,5 +205,5 @@ class SdlApp : public HostBackEnd {
 };
 
 // The game on the desktop, from the locale to the end of the event loop; the exit status.
-// `prepare` is SdlApp::Prepare, for test programs.
-int RunDesktop(const std::function<void(Game&)>& prepare = {});
+// `prepare` is SdlApp::Prepare, for test programs; `replay`, when given, plays as it opens.
+int RunDesktop(const std::function<void(Game&)>& prepare = {}, const Replay* replay = nullptr);

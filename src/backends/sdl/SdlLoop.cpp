@@ -167,6 +167,7 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   loop_.Shown = true;
   // The first tick falls due as the window is up, so the title shows without a wait.
   host.Shown(false);
+  if (Opening) host.OpenReplay(*Opening);
 
   while (!loop_.Quit) {
     host.RunDueTicks();
@@ -337,7 +338,7 @@ void SdlApp::Repaint() {
   host_->Paint(d);
 }
 
-int RunDesktop(const std::function<void(Game&)>& prepare) {
+int RunDesktop(const std::function<void(Game&)>& prepare, const Replay* replay) {
   UseUtf8Locale();
   // SDL opens the X input method at start-up, which parses the locale's whole Compose table,
   // half the work before the first frame; the game reads keys, never text, so its table is
@@ -370,6 +371,7 @@ int RunDesktop(const std::function<void(Game&)>& prepare) {
   {
     SdlApp app(waitMask);
     app.Prepare = prepare;
+    app.Opening = replay;
     status = app.Run(std::move(glyphs), launcherError);
   }
   SDL_Quit();
