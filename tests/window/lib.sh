@@ -176,8 +176,9 @@ SeedFiles() {
   SeedGameDir "$GAME_DIR" "$DATA_DIR" || Fail "could not seed the game's files in $GAME_DIR"
 }
 
+# Starts the game in its directory, with the arguments given.
 StartGame() {
-  (cd "$GAME_DIR" && exec setsid "$KYU_BIN") >"$WORK/kyu.out" 2>&1 &
+  (cd "$GAME_DIR" && exec setsid "$KYU_BIN" "$@") >"$WORK/kyu.out" 2>&1 &
   KYU_PID=$!
   KYU_SID=$KYU_PID
 }
