@@ -404,4 +404,55 @@ TEST_F(ViewerFixture, OpenReplayRefusesWhatItCannotPlay) {
   EXPECT_EQ(h.Errors.size(), 1u);
 }
 
+// With the game's own files: a goal played live is kept for its place and as the last run; F4
+// lists both, and the ranked one plays to the frame the live run ended on, but for the mark.
+TEST(ViewerOverTheGamesFiles, AGoalPlayedIsListedAndPlaysToItsLastFrame) {
+  ScratchDir dir;
+  SeedGameFiles(dir);
+  HeadlessGame h(CodeGlyphs());
+  ASSERT_TRUE(h.Create(3));
+  h.Tick();
+  const Replay& r = Goal();
+  while (h.G.Level > r.Level) h.Key(VK::Left);
+  h.Rng.Seed(r.Seed);
+  const uint32_t f1 = h.Clock.Now;
+  for (const ReplayEvent& e : r.Events) {
+    h.Clock.Now = f1 + static_cast<uint32_t>(e.Ms);
+    if (e.What == ReplayEvent::Kind::Key)
+      h.Key(e.Key);
+    else
+      h.Tick(e.Count);
+  }
+  ASSERT_EQ(h.G.LastRank, 1);
+  const std::vector<TColor> live = h.Screen;
+  h.Tick(150);
+  h.Key(VK::Return);
+  h.Tick();
+  ASSERT_EQ(h.G.Scene, Scenes::Title);
+  ASSERT_EQ(h.TakeKeepError(), "");
+
+  h.Key(VK::F4);
+  EXPECT_EQ(Rows(h.Viewer().List()), (std::vector<std::string>{
+                                         "ranked goal place 1 level 1 time 1602",
+                                         "heading",
+                                         "last goal level 1 time 1602",
+                                     }));
+  h.Key(VK::Return);
+  ASSERT_TRUE(h.Viewer().Playing());
+  h.Key(VK::Key0 + 8);
+  for (int n = 0; n < 1000 && h.Viewer().PlayState() != ReplayState::Ended; ++n) {
+    h.Clock.Advance(50);
+    h.RunDueTicks();
+  }
+  ASSERT_EQ(h.Viewer().PlayState(), ReplayState::Ended);
+  const TRect& m = kReplayMarkArea;
+  int differ = 0;
+  for (int y = 0; y < kClientHeight; ++y)
+    for (int x = 0; x < kClientWidth; ++x)
+      if (x < m.Left || x >= m.Right || y < m.Top || y >= m.Bottom)
+        differ += h.Screen[size_t(y) * kClientWidth + x] != live[size_t(y) * kClientWidth + x];
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(h.Errors.empty());
+}
+
 }  // namespace
