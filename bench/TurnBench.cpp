@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RunFixture.h"
+#include "backends/headless/Headless.h"
 #include "backends/headless/Playback.h"
 #include "core/NewGame.h"
 #include "core/Replay.h"
@@ -386,6 +387,43 @@ static void BM_PlayReplay(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(climb.Events.size());
 }
 BENCHMARK(BM_PlayReplay)->Unit(benchmark::kMillisecond);
+
+// The kept climb watched in the window's viewer, every event due at once: its own form's
+// frames copied to the window and the mark drawn after each event. Beside it, in the same
+// iteration, its floor: the same run played on a headless game of its own and drawn, which the
+// viewer's playback does and then shows.
+static void BM_ViewerPlayback(benchmark::State& state) {
+  const Replay& climb = CatalogueGoal();
+  if (climb.Events.empty()) {
+    state.SkipWithError("the kept replay does not read");
+    return;
+  }
+  PlainGlyphs glyphs;
+  PlaybackFiles files;
+  double total = 0, floorTotal = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    const ReplayCheck c = PlayReplay(climb);
+    auto t1 = Clock::now();
+    floorTotal += Seconds(t0, t1);
+    if (!c.Ok) state.SkipWithError("the playback differs");
+    HeadlessGame h(glyphs, files);
+    h.Create(1);
+    h.Tick();
+    t0 = Clock::now();
+    h.OpenReplay(climb);
+    h.Clock.Advance(static_cast<uint32_t>(climb.Events.back().Ms));
+    h.RunDueTicks();
+    t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    total += Seconds(t0, t1);
+    if (h.Viewer().EventsPlayed() != climb.Events.size()) state.SkipWithError("events unplayed");
+  }
+  if (floorTotal > 0) state.counters["x_floor"] = total / floorTotal;
+  state.counters["floor_ms"] = 1e3 * floorTotal / static_cast<double>(state.iterations());
+  state.counters["events"] = static_cast<double>(climb.Events.size());
+}
+BENCHMARK(BM_ViewerPlayback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What `kyu --verify` plays: the kept replay played blind and checked. Beside it, in the same
 // iteration, its floor: the map F1 generates from the replay's seed, which no verification can
