@@ -81,50 +81,6 @@ bool Pause(const SaveWait& wait, int ms) {
   return true;
 }
 
-// The lock beside the ranking that keeps saves of several copies of the game one at a time;
-// the file stays, so every copy locks the same one, and only its owner may open it. Another
-// copy's lock is waited for at most kSaveLockWaitMs: a lock held for longer (a hung copy,
-// another user's process) must not keep the run from being saved. Held until the object goes.
-class SaveLock {
- public:
-  SaveLock(const std::string& path, const SaveWait& wait) {
-    fd_ = RecordsSystem.Open((path + ".lock").c_str(),
-                             O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                             0600);
-    if (fd_ < 0) return;
-    struct stat st;
-    bool locked = false;
-    if (RecordsSystem.Fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-      using Clock = std::chrono::steady_clock;
-      const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kSaveLockWaitMs);
-      for (;;) {
-        if (RecordsSystem.Flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-          locked = true;
-          break;
-        }
-        if (errno == EINTR) continue;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (errno != EWOULDBLOCK || left <= 0) break;
-        if (!Pause(wait, static_cast<int>(std::min<long long>(left, kLockTryMs)))) break;
-      }
-    }
-    if (!locked) {
-      RecordsSystem.Close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~SaveLock() {
-    if (fd_ >= 0) RecordsSystem.Close(fd_);
-  }
-  SaveLock(const SaveLock&) = delete;
-  SaveLock& operator=(const SaveLock&) = delete;
-
- private:
-  static constexpr long long kLockTryMs = 20;
-  int fd_ = -1;
-};
-
 // Whether a failed look at a path says only that nothing is there.
 bool NothingThere(int err) { return err == ENOENT || err == ENOTDIR; }
 
@@ -164,8 +120,40 @@ bool OfThisProcess(const FileError& e) {
          e.ErrorCode == EINTR;
 }
 
-// Keeps what stands at `path` under a new name beside it that says it could not be read; the
-// new name, or a FileError when it cannot be moved (the save must then not go on).
+}  // namespace
+
+SaveLock::SaveLock(const std::string& path, const SaveWait& wait) {
+  fd_ =
+      RecordsSystem.Open((path + ".lock").c_str(),
+                         O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd_ < 0) return;
+  struct stat st;
+  bool locked = false;
+  if (RecordsSystem.Fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kSaveLockWaitMs);
+    for (;;) {
+      if (RecordsSystem.Flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        locked = true;
+        break;
+      }
+      if (errno == EINTR) continue;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (errno != EWOULDBLOCK || left <= 0) break;
+      if (!Pause(wait, static_cast<int>(std::min<long long>(left, kLockTryMs)))) break;
+    }
+  }
+  if (!locked) {
+    RecordsSystem.Close(fd_);
+    fd_ = -1;
+  }
+}
+
+SaveLock::~SaveLock() {
+  if (fd_ >= 0) RecordsSystem.Close(fd_);
+}
+
 std::string KeepUnreadable(const std::string& path) {
   char stamp[32];
   const std::time_t now = std::time(nullptr);
@@ -183,8 +171,6 @@ std::string KeepUnreadable(const std::string& path) {
                   Lines(WhatToDo(err, FolderOf(path), path),
                         path + " を読めないため、上書きせずにそのまま残しました。"));
 }
-
-}  // namespace
 
 ErrorReason RecordsReason(int err) {
   switch (err) {

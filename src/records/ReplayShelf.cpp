@@ -125,23 +125,6 @@ bool Newer(const Shelved& a, const Shelved& b) {
   throw FileError(RecordsReason(err), err, {}, WhatToDo(err, dir, dir));
 }
 
-// Makes the folder where there is none yet, its name flushed into the folder it lies in, and
-// refuses anything else in its place.
-void MakeFolder(const std::string& dir) {
-  if (RecordsSystem.MakeDir(dir.c_str(), 0777) == 0) {
-    if (const int err = SyncFolderOf(dir, RecordsSystem)) FailKeeping(err, dir);
-    return;
-  }
-  if (errno != EEXIST) FailKeeping(errno, dir);
-  struct stat st;
-  if (RecordsSystem.Stat(dir.c_str(), &st) != 0) FailKeeping(errno, dir);
-  if (!S_ISDIR(st.st_mode))
-    throw FileError(RecordsReason(ENOTDIR), ENOTDIR, {},
-                    dir +
-                        " はフォルダではありません。リプレイを残すには、別の名前に変えて"
-                        "ください。");
-}
-
 // The last runs beyond the newest kLastReplays go, by their numbers.
 void DropOldLastRuns(const std::string& dir) {
   int err = 0;
@@ -155,7 +138,9 @@ void DropOldLastRuns(const std::string& dir) {
     RecordsSystem.Unlink((dir + "/" + LastName(numbers[k])).c_str());
 }
 
-// The reason a replay could not be read for, as a named file's message gives it.
+}  // namespace
+
+// As a named file's message gives it.
 ErrorReason ReadReason(int err) {
   switch (err) {
     case ENOTDIR: return ErrorReason::NotFound;
@@ -168,7 +153,6 @@ ErrorReason ReadReason(int err) {
   }
 }
 
-// What the player can do about a replay `name` in `dir` that could not be read with `err`.
 std::string ReadHint(int err, const std::string& dir, const std::string& name) {
   switch (err) {
     case EINTR: return {};
@@ -183,7 +167,19 @@ std::string ReadHint(int err, const std::string& dir, const std::string& name) {
   }
 }
 
-}  // namespace
+void MakeShelfFolder(const std::string& dir, const char* keeps) {
+  if (RecordsSystem.MakeDir(dir.c_str(), 0777) == 0) {
+    if (const int err = SyncFolderOf(dir, RecordsSystem)) FailKeeping(err, dir);
+    return;
+  }
+  if (errno != EEXIST) FailKeeping(errno, dir);
+  struct stat st;
+  if (RecordsSystem.Stat(dir.c_str(), &st) != 0) FailKeeping(errno, dir);
+  if (!S_ISDIR(st.st_mode))
+    throw FileError(
+        RecordsReason(ENOTDIR), ENOTDIR, {},
+        dir + " はフォルダではありません。" + keeps + "を残すには、別の名前に変えてください。");
+}
 
 std::string ReplayFolder(const std::string& rankingPath) {
   return FolderOf(rankingPath) + "/replays";
@@ -203,7 +199,7 @@ void KeepReplayFile(const std::string& rankingPath, KeptReplay& which, std::stri
   if (ranked && (which.Level < 0 || which.Level > 99 || which.TimeCs < 0))
     throw FileError(ErrorReason::InvalidName, EINVAL);
   const std::string dir = ReplayFolder(rankingPath);
-  MakeFolder(dir);
+  MakeShelfFolder(dir, "リプレイ");
   RemoveKilledSaves(dir, kKeepingPrefix);
 
   // A ranked run's replaces the same text kept before; a last run's takes a number no other has.
@@ -255,12 +251,15 @@ std::vector<KeptReplay> ListReplayFiles(const std::string& rankingPath) {
 }
 
 std::string ReadReplayFile(const std::string& rankingPath, const KeptReplay& which) {
-  const std::string dir = ReplayFolder(rankingPath);
   const std::string& name = which.Name;
   // Only the folder's own names: nothing outside it is read for a replay.
   if (!Parse(name))
     throw FileError(ErrorReason::InvalidName, EINVAL, name,
                     name + " はリプレイの名前ではありません。リプレイの一覧を開き直してください。");
+  return ReadShelvedReplay(ReplayFolder(rankingPath), name);
+}
+
+std::string ReadShelvedReplay(const std::string& dir, const std::string& name) {
   SmallRead file =
       ReadSmallFile(dir + "/" + name, kReplayFileMaxBytes, PastLimit::TooLarge, RecordsSystem);
   const std::string notReplay =

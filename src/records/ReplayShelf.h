@@ -33,6 +33,13 @@ std::vector<KeptReplay> ListReplayFiles(const std::string& rankingPath);
 // it, with what the player can do.
 std::string ReadReplayFile(const std::string& rankingPath, const KeptReplay& which);
 
+// Shared with today's strip's folder: makes the folder `dir` where there is none yet, its name
+// flushed into the folder it lies in; something else in its place, or a failure, is a FileError
+// with what to do, whose message says what the folder `keeps` ("リプレイ").
+void MakeShelfFolder(const std::string& dir, const char* keeps);
+// The replay file `name` in `dir`, read as ReadReplayFile reads a listed one.
+std::string ReadShelvedReplay(const std::string& dir, const std::string& name);
+
 // Takes away the ranked replays the ranking of `times` and `levels` no longer holds: of each level
 // and time as many stay as the ranking has places of it, the newest; and what keeps killed midway
 // left. For the save's lock, once the ranking is in place; a failure leaves a file for the next.
