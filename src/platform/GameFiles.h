@@ -24,6 +24,9 @@ constexpr int kLastReplays = 10;
 // The most a kept replay may hold, as the replay's own text form allows; a larger file is refused
 // unread.
 constexpr size_t kReplayFileMaxBytes = size_t{1} << 20;
+// The most a day's record of today's strip may hold, some thousand attempts; a larger one is no
+// record and is set aside unread.
+constexpr size_t kDayFileMaxBytes = size_t{64} << 10;
 
 // The files the game reads and writes, as the platform keeps them: the current directory, the
 // sheet read at start-up, the ranking read then and written after every goal. On the desktop

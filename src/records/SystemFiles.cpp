@@ -11,6 +11,7 @@
 #include "platform/SmallFile.h"
 #include "records/Records.h"
 #include "records/ReplayShelf.h"
+#include "records/TodayShelf.h"
 
 std::string SystemFiles::CurrentDir() {
   char buf[PATH_MAX];
@@ -81,4 +82,23 @@ std::vector<KeptReplay> SystemFiles::ListReplays(const std::string& path) {
 
 std::string SystemFiles::ReadReplay(const std::string& path, const KeptReplay& which) {
   return ReadReplayFile(path, which);
+}
+
+std::string SystemFiles::ReadDay(const std::string& path, const std::string& day) {
+  return ReadDayFile(path, day, wait_);
+}
+
+void SystemFiles::UpdateDay(const std::string& path, const std::string& day,
+                            const std::function<std::string(const std::string& now)>& change,
+                            const std::string& replayName, const std::string& replayText,
+                            const std::string& keepFrom, std::string& setAside) {
+  UpdateDayFile(path, day, change, replayName, replayText, keepFrom, setAside, wait_);
+}
+
+std::vector<std::string> SystemFiles::ListDays(const std::string& path) {
+  return ListDayFiles(path);
+}
+
+std::string SystemFiles::ReadDayReplay(const std::string& path, const std::string& name) {
+  return ReadDayReplayFile(path, name);
 }
