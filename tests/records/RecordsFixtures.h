@@ -1,4 +1,6 @@
 #pragma once
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -93,6 +96,59 @@ class FaultyCalls {
 
  private:
   RecordsCalls saved_;
+};
+
+// Every call through the seam counted; the one numbered FailAt fails with EIO (a close or a
+// closedir after releasing what it closes, as Linux does).
+struct FailingCall {
+  static inline std::vector<std::string> Steps;
+  static inline size_t FailAt = SIZE_MAX;
+  static bool Fails(const char* step) {
+    Steps.push_back(step);
+    if (Steps.size() - 1 != FailAt) return false;
+    errno = EIO;
+    return true;
+  }
+  static void Install(size_t failAt) {
+    Steps.clear();
+    FailAt = failAt;
+    RecordsCalls& s = RecordsSystem;
+    s.Open = [](const char* p, int f, mode_t m) { return Fails("open") ? -1 : ::open(p, f, m); };
+    s.Read = [](int fd, void* b, size_t n) -> ssize_t {
+      return Fails("read") ? -1 : ::read(fd, b, n);
+    };
+    s.Write = [](int fd, const void* b, size_t n) -> ssize_t {
+      return Fails("write") ? -1 : ::write(fd, b, n);
+    };
+    s.Fsync = [](int fd) { return Fails("fsync") ? -1 : ::fsync(fd); };
+    s.Close = [](int fd) {
+      const bool fails = Fails("close");
+      const int r = ::close(fd);
+      return fails ? (errno = EIO, -1) : r;
+    };
+    s.Rename = [](const char* a, const char* b) { return Fails("rename") ? -1 : ::rename(a, b); };
+    s.MakeTemp = [](char* p) { return Fails("mkstemp") ? -1 : ::mkostemp(p, O_CLOEXEC); };
+    s.Fchmod = [](int fd, mode_t m) { return Fails("fchmod") ? -1 : ::fchmod(fd, m); };
+    s.Fstat = [](int fd, struct stat* st) { return Fails("fstat") ? -1 : ::fstat(fd, st); };
+    s.Stat = [](const char* p, struct stat* st) { return Fails("stat") ? -1 : ::stat(p, st); };
+    s.Unlink = [](const char* p) { return Fails("unlink") ? -1 : ::unlink(p); };
+    s.RenameNoReplace = [](const char* a, const char* b) {
+      return Fails("rename aside") ? -1 : ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE);
+    };
+    s.Lstat = [](const char* p, struct stat* st) { return Fails("lstat") ? -1 : ::lstat(p, st); };
+    s.OpenDir = [](const char* p) { return Fails("opendir") ? nullptr : ::opendir(p); };
+    s.ReadDir = [](DIR* d) { return Fails("readdir") ? nullptr : ::readdir(d); };
+    s.DirFd = [](DIR* d) { return Fails("dirfd") ? -1 : ::dirfd(d); };
+    s.UnlinkAt = [](int fd, const char* n, int f) {
+      return Fails("unlinkat") ? -1 : ::unlinkat(fd, n, f);
+    };
+    s.CloseDir = [](DIR* d) {
+      const bool fails = Fails("closedir");
+      const int r = ::closedir(d);
+      return fails ? (errno = EIO, -1) : r;
+    };
+    s.MakeDir = [](const char* p, mode_t m) { return Fails("mkdir") ? -1 : ::mkdir(p, m); };
+  }
 };
 
 // The pid of a process that has ended, for the name of a killed save's file.
