@@ -182,9 +182,11 @@ void UpdateDayFile(const std::string& rankingPath, const std::string& day,
   const std::string text = change(now);
   if (text.size() > kDayFileMaxBytes)
     throw FileError(ErrorReason::FileTooLarge, EFBIG, name, kNotSaved);
-  if (replayText.size() > kReplayFileMaxBytes)
-    throw FileError(ErrorReason::FileTooLarge, EFBIG, replay, kNotSaved);
-  if (!replay.empty()) WriteWhole(dir, replay, replayText);
+  if (!replay.empty()) {
+    if (replayText.size() > kReplayFileMaxBytes)
+      throw FileError(ErrorReason::FileTooLarge, EFBIG, replay, kNotSaved);
+    WriteWhole(dir, replay, replayText);
+  }
   WriteWhole(dir, name, text);
   RemoveKilledSaves(dir, kWritingPrefix);
   DropDaysBefore(dir, keepFrom);
