@@ -645,7 +645,7 @@ TEST(PageFilesDays, ADaysRecordAndItsReplaysReadBackAsWritten) {
   EXPECT_EQ(files.ReadDayReplay("/data.dat", replay), "the replay");
   EXPECT_EQ(Stored(storage),
             (std::vector<std::string>{".today.2026-12-19", ".today.2026-12-19-1"}));
-  EXPECT_THROW(Change(files, "kyu-day 1\n" + std::string(PageFiles::kDayMaxBytes, 'x')), FileError)
+  EXPECT_THROW(Change(files, "kyu-day 1\n" + std::string(kDayFileMaxBytes, 'x')), FileError)
       << "a record longer than a read takes";
   EXPECT_EQ(files.ReadDay("/data.dat", kDay), DayTextFor(1, 8345));
 
@@ -687,7 +687,7 @@ TEST(PageFilesDays, OnlyTheDaysOwnNamesAreTaken) {
 // What stands under the day's key but cannot be a record is copied whole under the first free
 // ".unreadable-N", taken from its key and named; a change of the day goes on from none.
 TEST(PageFilesDays, AnUnreadableRecordIsSetAsideAndNamed) {
-  const std::string tooLong = "kyu-day 1\n" + std::string(PageFiles::kDayMaxBytes, 'x');
+  const std::string tooLong = "kyu-day 1\n" + std::string(kDayFileMaxBytes, 'x');
   const struct {
     const char* what;
     std::string value;

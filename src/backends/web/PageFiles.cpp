@@ -216,7 +216,7 @@ std::string DayLabel(const std::string& day) { return "今日の道の記録 " +
 
 // Whether a stored value can be a day's record: ASCII, not too long, and begun as one.
 bool CanBeDay(const std::string& text) {
-  return text.size() <= PageFiles::kDayMaxBytes && text.starts_with("kyu-day ") &&
+  return text.size() <= kDayFileMaxBytes && text.starts_with("kyu-day ") &&
          std::none_of(text.begin(), text.end(),
                       [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
 }
@@ -474,12 +474,12 @@ std::string PageFiles::ReadDay(const std::string&, const std::string& day) {
   if (KindOf(day) != DayValue::Record) throw FileError(ErrorReason::InvalidName);
   const std::string label = DayLabel(day), key = DayKey(day);
   std::string text;
-  const Read found = storage_.Get(key, kDayMaxBytes, text);
+  const Read found = storage_.Get(key, kDayFileMaxBytes, text);
   if (found == Read::Missing) return {};
   if (found != Read::Whole) throw FileError(ErrorReason::Denied, 0, label, kValuesUnavailable);
   if (CanBeDay(text)) return text;
   const ErrorReason why =
-      text.size() > kDayMaxBytes ? ErrorReason::FileTooLarge : ErrorReason::Corrupt;
+      text.size() > kDayFileMaxBytes ? ErrorReason::FileTooLarge : ErrorReason::Corrupt;
   throw FileError(why, 0, label, SetAsideHint(SetAside(storage_, key)));
 }
 
@@ -495,7 +495,7 @@ void PageFiles::UpdateDay(const std::string&, const std::string& day,
     throw FileError(ErrorReason::InvalidName);
   const std::string label = DayLabel(day), key = DayKey(day);
   std::string now;
-  const Read found = storage_.Get(key, kDayMaxBytes, now);
+  const Read found = storage_.Get(key, kDayFileMaxBytes, now);
   if (found == Read::Unavailable) throw FileError(ErrorReason::Denied, 0, label, kDayRefused);
   if (found == Read::Missing) {
     now.clear();
@@ -504,7 +504,7 @@ void PageFiles::UpdateDay(const std::string&, const std::string& day,
     now.clear();
   }
   const std::string text = change(now);
-  if (text.size() > kDayMaxBytes) throw FileError(ErrorReason::FileTooLarge, 0, label);
+  if (text.size() > kDayFileMaxBytes) throw FileError(ErrorReason::FileTooLarge, 0, label);
   if (!replayName.empty()) {
     if (replayText.size() > kReplayFileMaxBytes)
       throw FileError(ErrorReason::FileTooLarge, 0, ReplayLabel(replayName));

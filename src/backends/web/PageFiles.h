@@ -78,7 +78,7 @@ class PageFiles : public GameFiles {
   // Refuses a value that is not ASCII or is longer than a replay may be.
   std::string ReadReplay(const std::string& path, const KeptReplay& which) override;
 
-  // A day's record that is not ASCII, is longer than kDayMaxBytes or does not begin as one is
+  // A day's record that is not ASCII, is longer than kDayFileMaxBytes or does not begin as one is
   // set aside under the first free ".unreadable-N" (a failure to copy it leaves it in place)
   // and removed, and ReadDay throws FileError naming it. A full or refusing storage throws
   // FileError with what to do.
@@ -89,9 +89,6 @@ class PageFiles : public GameFiles {
                  const std::string& keepFrom, std::string& setAside) override;
   std::vector<std::string> ListDays(const std::string& path) override;
   std::string ReadDayReplay(const std::string& path, const std::string& name) override;
-
-  // The longest day's record read or written: some thousand attempts.
-  static constexpr size_t kDayMaxBytes = size_t{64} << 10;
 
   // Another page changed the storage: the ranking held is the storage's again, with this
   // page's runs it lacks. True, with the ranking in the arrays, when the ranking held changed.
