@@ -90,7 +90,8 @@ class GameFiles {
   // Changes the day's record, one copy of the game at a time (the ranking's turn-taking):
   // `change` gets its text as it is now ("" for none, or for one that could not be read, which
   // is set aside first and named in `setAside`) and returns the new text, written beside and
-  // renamed into place. A `replayName` keeps `replayText` under it first, the same way. Then the
+  // renamed into place; an empty text back says what it got is no record either, which is then
+  // set aside the same way and `change` asked again with "". A `replayName` keeps `replayText` under it first, the same way. Then the
   // days before `keepFrom` go, with their replays. Throws FileError; a failure to set aside or
   // to take away old days does not stop the change.
   virtual void UpdateDay(const std::string& path, const std::string& day,

@@ -172,14 +172,20 @@ void UpdateDayFile(const std::string& rankingPath, const std::string& day,
   const SaveLock lock(rankingPath, wait);
   MakeShelfFolder(dir, "今日の道の記録");
   std::string now;
-  if (ReadRecord(dir, name, now)) {
-    // One that cannot be moved is replaced: the day goes on without it.
+  // One that cannot be moved is replaced: the day goes on without it.
+  const auto setItAside = [&] {
     try {
       setAside = KeepUnreadable(dir + "/" + name);
     } catch (const FileError&) {
     }
+    now.clear();
+  };
+  if (ReadRecord(dir, name, now)) setItAside();
+  std::string text = change(now);
+  if (text.empty() && !now.empty()) {
+    setItAside();
+    text = change(now);
   }
-  const std::string text = change(now);
   if (text.size() > kDayFileMaxBytes)
     throw FileError(ErrorReason::FileTooLarge, EFBIG, name, kNotSaved);
   if (!replay.empty()) {

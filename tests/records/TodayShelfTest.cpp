@@ -293,6 +293,27 @@ TEST(TodayShelf, WhatIsNoRecordIsSetAsideAndNamed) {
   }
 }
 
+// A record that begins as one but that the change cannot read: the change says so by giving
+// nothing back, and it is set aside like any other and the change asked again with nothing.
+TEST(TodayShelf, ARecordTheChangeCannotReadIsSetAsideAndTheChangeAskedAgain) {
+  ScratchDir dir;
+  const std::string path = dir.File("data.dat");
+  SystemFiles files;
+  ASSERT_EQ(Update(files, path, "kyu-day 1\nbroken\n").Error, kOk);
+  std::vector<std::string> seen;
+  std::string aside;
+  files.UpdateDay(
+      path, kDay,
+      [&](const std::string& now) {
+        seen.push_back(now);
+        return now.empty() ? RecordText(1) : std::string();
+      },
+      {}, {}, {}, aside);
+  EXPECT_EQ(seen, (std::vector<std::string>{"kyu-day 1\nbroken\n", ""}));
+  EXPECT_EQ(ReadFileBytes(aside), "kyu-day 1\nbroken\n");
+  EXPECT_EQ(Read(files, path).Text, RecordText(1));
+}
+
 // A today/ folder no file can be written in: the change throws with what to do and changes
 // nothing (a record it cannot set aside stays, the old days stay); reads go on.
 TEST(TodayShelf, AReadOnlyFolderFailsTheChangeAndChangesNothing) {

@@ -728,6 +728,28 @@ TEST(PageFilesDays, AnUnreadableRecordIsSetAsideAndNamed) {
   }
 }
 
+// A record that begins as one but that the change cannot read: the change says so by giving
+// nothing back, and it is set aside like any other and the change asked again with nothing.
+TEST(PageFilesDays, ARecordTheChangeCannotReadIsSetAsideAndTheChangeAskedAgain) {
+  FakeStorage storage;
+  const std::string key = ".today.2026-12-19";
+  storage.Values[key] = "kyu-day 1\nbroken\n";
+  PageFiles files(storage);
+  std::vector<std::string> seen;
+  std::string aside;
+  files.UpdateDay(
+      "/data.dat", kDay,
+      [&](const std::string& now) {
+        seen.push_back(now);
+        return now.empty() ? DayTextFor(1) : std::string();
+      },
+      {}, {}, {}, aside);
+  EXPECT_EQ(seen, (std::vector<std::string>{"kyu-day 1\nbroken\n", ""}));
+  EXPECT_EQ(aside, "kyu/data.dat.today.2026-12-19.unreadable-1");
+  EXPECT_EQ(storage.Values[key + ".unreadable-1"], "kyu-day 1\nbroken\n");
+  EXPECT_EQ(files.ReadDay("/data.dat", kDay), DayTextFor(1));
+}
+
 // Where the copy cannot be put, a read leaves the value in place and says so; a change goes on
 // over it all the same.
 TEST(PageFilesDays, ARecordThatCannotBeSetAsideStaysUntilTheDayChanges) {

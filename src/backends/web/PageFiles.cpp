@@ -182,8 +182,7 @@ std::string ReadKept(PageStorage& storage, const std::string& key, const std::st
   if (found == Read::Missing) throw FileError(ErrorReason::NotFound, ENOENT, label);
   if (found == Read::Unavailable)
     throw FileError(ErrorReason::Denied, 0, label, kValuesUnavailable);
-  if (text.size() > kReplayFileMaxBytes)
-    throw FileError(ErrorReason::FileTooLarge, 0, label);
+  if (text.size() > kReplayFileMaxBytes) throw FileError(ErrorReason::FileTooLarge, 0, label);
   if (found != Read::Whole ||
       std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; }))
     throw FileError(ErrorReason::Corrupt, 0, label);
@@ -503,7 +502,12 @@ void PageFiles::UpdateDay(const std::string&, const std::string& day,
     setAside = SetAside(storage_, key);
     now.clear();
   }
-  const std::string text = change(now);
+  std::string text = change(now);
+  if (text.empty() && !now.empty()) {
+    setAside = SetAside(storage_, key);
+    now.clear();
+    text = change(now);
+  }
   if (text.size() > kDayFileMaxBytes) throw FileError(ErrorReason::FileTooLarge, 0, label);
   if (!replayName.empty()) {
     if (replayText.size() > kReplayFileMaxBytes)
