@@ -1,5 +1,6 @@
 #include "backends/Host.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,8 @@ Host::Host(TCanvas& window, RandomGenerator& rng, MsClock& clock, GameFiles& fil
       files_(files, *this),
       backEnd_(backEnd),
       form_(window, rng, held_, *this, files_),
-      viewer_(window, files, held_, form_.G) {}
+      viewer_(window, files, held_, form_.G),
+      today_(window, files, wall_) {}
 
 bool Host::Create() {
   try {
@@ -60,6 +62,7 @@ void Host::Run(Handler handler, bool repair, const ReplayEvent* event) {
   }
   // After the box too: a goal whose save failed has ended its run all the same.
   if (event) RecordAfter(*event);
+  if (dayRun_.On && !recording_ && form_.G.Scene == Scenes::Title) EndDayRun();
   held_.Release();
   PresentChanges(repair);
   ticks_.HandlerRan();
@@ -72,14 +75,24 @@ void Host::RunViewer(Action action) {
   Run(
       [&] {
         action();
-        if (!viewer_.Up()) form_.FormPaint();
+        if (!viewer_.Up() && !today_.Up()) form_.FormPaint();
       },
       false, nullptr);
 }
 
 void Host::Key(uint16_t key) {
+  if (today_.Up()) {
+    bool start = false;
+    RunViewer([&] { start = TodayKey(key); });
+    if (start) StartDayRun();
+    return;
+  }
   if (viewer_.Up() || (key == VK::F4 && form_.G.Scene == Scenes::Title)) {
     RunViewer([&] { viewer_.Up() ? viewer_.Key(key) : viewer_.OpenList(); });
+    return;
+  }
+  if (key == VK::F3 && form_.G.Scene == Scenes::Title) {
+    RunViewer([&] { today_.Open(form_.G.AppDir + "data.dat"); });
     return;
   }
   const ReplayEvent e{ReplayEvent::Kind::Key, key};
@@ -88,7 +101,9 @@ void Host::Key(uint16_t key) {
 
 uint16_t Host::Point(int x, int y) {
   uint16_t key = 0;
-  if (viewer_.Up())
+  if (today_.Up())
+    key = 0;
+  else if (viewer_.Up())
     key = viewer_.Playing() && viewer_.PlayState() == ReplayState::Ended ? VK::Escape : 0;
   else if (form_.G.Scene == Scenes::Title)
     key = TitleKeyAt(x, y);
@@ -99,6 +114,10 @@ uint16_t Host::Point(int x, int y) {
 }
 
 void Host::Tick() {
+  if (today_.Up()) {
+    RunViewer([&] { today_.RunDue(); });
+    return;
+  }
   if (viewer_.Up()) {
     RunViewer([&] { viewer_.RunDue(); });
     return;
@@ -108,6 +127,10 @@ void Host::Tick() {
 }
 
 void Host::RunDueTicks() {
+  if (shown_ && today_.Up()) {
+    if (today_.WaitMs() == 0) RunViewer([&] { today_.RunDue(); });
+    return;
+  }
   if (shown_ && viewer_.Up()) {
     if (viewer_.WaitMs() == 0) RunViewer([&] { viewer_.RunDue(); });
     return;
@@ -117,18 +140,21 @@ void Host::RunDueTicks() {
 }
 
 void Host::DropDueTicks() {
-  if (shown_ && !viewer_.Up() && TicksMatter()) ticks_.Due(clock_.NowMs());
+  if (shown_ && !viewer_.Up() && !today_.Up() && TicksMatter()) ticks_.Due(clock_.NowMs());
 }
 
 int32_t Host::TicksWaitMs() {
   if (!shown_) return -1;
+  if (today_.Up()) return today_.WaitMs();
   if (viewer_.Up()) return viewer_.WaitMs();
   return ticks_.Plan(clock_.NowMs(), LookAhead(form_.G));
 }
 
 void Host::Paint(const TRect& area) {
   const auto paint = [&] {
-    if (viewer_.Up())
+    if (today_.Up())
+      today_.Paint();
+    else if (viewer_.Up())
       viewer_.Paint();
     else
       form_.FormPaint();
@@ -154,6 +180,7 @@ void Host::Paint(const TRect& area) {
 }
 
 std::string Host::End() {
+  if (dayRun_.On) TakeFormsRankingBack();
   try {
     SaveUnsavedRuns(form_.G);
   } catch (const FileError& e) {
@@ -174,7 +201,73 @@ bool Host::OpenReplay(const Replay& r) {
 bool Host::OnTitle() const { return form_.G.Scene == Scenes::Title; }
 
 bool Host::TakeRanking(const int32_t* times, const int32_t* levels) {
-  return TakeStoredRanking(form_.G, times, levels);
+  if (!dayRun_.On) return TakeStoredRanking(form_.G, times, levels);
+  // The form holds the day's ranking: the stored one waits for the day's run to end.
+  std::copy(times, times + kRankCount, dayRun_.Times);
+  std::copy(levels, levels + kRankCount, dayRun_.Levels);
+  return true;
+}
+
+namespace {
+
+// C on today's strip's screen copies the day's line.
+constexpr uint16_t kCopyKey = VK::KeyA + ('C' - 'A');
+
+}  // namespace
+
+bool Host::TodayKey(uint16_t key) {
+  if (key == VK::Escape) today_.Close();
+  if (key == kCopyKey)
+    today_.Copy([&](const std::string& line) { return backEnd_.CopyText(line); });
+  if (key != VK::Return || !today_.Begin()) return false;
+  today_.Close();
+  return true;
+}
+
+void Host::StartDayRun() {
+  Game& g = form_.G;
+  const TodayDesk::Attempt& a = today_.Current();
+  dayRun_ = DayRun{};
+  dayRun_.On = true;
+  dayRun_.Level = g.Level;
+  std::copy(g.RankTimes, g.RankTimes + kRankCount, dayRun_.Times);
+  std::copy(g.RankLevels, g.RankLevels + kRankCount, dayRun_.Levels);
+  std::copy(g.UnsavedTimes, g.UnsavedTimes + kRankCount, dayRun_.UnsavedTimes);
+  std::copy(g.UnsavedLevels, g.UnsavedLevels + kRankCount, dayRun_.UnsavedLevels);
+  dayRun_.UnsavedCount = g.UnsavedCount;
+  g.UnsavedCount = 0;
+  today_.DayRanking(g.RankTimes, g.RankLevels);
+  g.Level = a.Level;
+  g.Rng->Seed(a.Seed);
+  Key(VK::F1);
+}
+
+void Host::TakeFormsRankingBack() {
+  Game& g = form_.G;
+  std::copy(dayRun_.Times, dayRun_.Times + kRankCount, g.RankTimes);
+  std::copy(dayRun_.Levels, dayRun_.Levels + kRankCount, g.RankLevels);
+  std::copy(dayRun_.UnsavedTimes, dayRun_.UnsavedTimes + kRankCount, g.UnsavedTimes);
+  std::copy(dayRun_.UnsavedLevels, dayRun_.UnsavedLevels + kRankCount, g.UnsavedLevels);
+  g.UnsavedCount = dayRun_.UnsavedCount;
+  g.Level = dayRun_.Level;
+  dayRun_.On = false;
+}
+
+void Host::EndDayRun() {
+  TakeFormsRankingBack();
+  today_.Open(form_.G.AppDir + "data.dat");
+}
+
+std::string Host::SaveDayGoal(const std::function<void(bool reloaded)>& enter) {
+  // The arrays hold the day's ranking; nothing is held back from it.
+  if (enter) enter(false);
+  dayRun_.Finished = true;
+  try {
+    today_.Finish(Ended(run_.Turns + 1));
+  } catch (const FileError& e) {
+    ShowError(e.what());
+  }
+  return {};
 }
 
 void Host::RecordBefore(const ReplayEvent& e, int32_t at) {
@@ -213,6 +306,15 @@ void Host::RecordAfter(const ReplayEvent& e) {
   hasDone_ = true;
   recording_ = false;
   Kept(g.AppDir + "data.dat", {}, done_);
+  // A day's run that did not reach the goal ends on the day's record here.
+  if (dayRun_.On && !dayRun_.Finished) {
+    dayRun_.Finished = true;
+    try {
+      today_.Finish(done_);
+    } catch (const FileError& err) {
+      ShowError(err.what());
+    }
+  }
 }
 
 Replay Host::Ended(int32_t turns) const {
@@ -233,6 +335,8 @@ Replay Host::Ended(int32_t turns) const {
 std::string Host::KeepingFiles::SaveRecords(const std::string& path, int32_t (&times)[20],
                                             int32_t (&levels)[20],
                                             const std::function<void(bool reloaded)>& enter) {
+  // A day's goal goes to the day's record, never into the ranking's file.
+  if (host_.dayRun_.On) return host_.SaveDayGoal(enter);
   const std::string kept = files_.SaveRecords(path, times, levels, [&](bool reloaded) {
     if (enter) enter(reloaded);
     host_.KeepRanked(path);

@@ -7,6 +7,7 @@
 
 #include "backends/ReplayViewer.h"
 #include "backends/TickSchedule.h"
+#include "backends/TodayDesk.h"
 #include "core/Form.h"
 #include "core/Replay.h"
 #include "core/ReplayHashes.h"
@@ -70,6 +71,13 @@ class HostBackEnd {
   // presented: the back end's own follow-up (a repaint held back by a box, a ranking its
   // storage refused, ending after Terminate). Not called after Create.
   virtual void HandlerDone() {}
+
+  // Puts `text` on the system's clipboard for the player to paste (today's strip's line); false
+  // where it could not. The default has no clipboard.
+  virtual bool CopyText(const std::string& text) {
+    (void)text;
+    return false;
+  }
 };
 
 // The host: the form and its four handlers, each run to its end; a file error that escapes one
@@ -120,6 +128,11 @@ class Host : public AppServices {
   bool OpenReplay(const Replay& r);
   // The replays' list and playback, for tests and back ends that show more of them.
   const ReplayViewer& Viewer() const { return viewer_; }
+  // Today's strip: its screen (F3 on the title) and the attempt under way, for tests and back
+  // ends that show more of them; and the clock that tells the day, the system's unless set.
+  const TodayDesk& Today() const { return today_; }
+  bool DayRunUnderWay() const { return dayRun_.On; }
+  void SetWallClock(WallClock& wall) { wall_.Use(wall); }
 
   // The program is ending: goals whose save failed get a last try, quietly; the error's
   // message when they are still not saved (the back end may say so where the player can read
@@ -213,6 +226,19 @@ class Host : public AppServices {
   // screen.
   template <class Action>
   void RunViewer(Action action);
+  // A key on today's strip's screen; true when it began an attempt, which is then to start.
+  bool TodayKey(uint16_t key);
+  // The day's attempt starts from the title: the day's ranking, level and strip take the
+  // form's, and F1 goes to it as the player's F1 does.
+  void StartDayRun();
+  // The day's run is back on the title: the form's own ranking and level again, and the day's
+  // screen over the title with what the run came to.
+  void EndDayRun();
+  // The form's own ranking, held back work and level again, the day's run over.
+  void TakeFormsRankingBack();
+  // A day's goal's save: the run placed in the day's ranking, its result and replay on the
+  // day's record (a failure told in the box: the day's goals are not tried again).
+  std::string SaveDayGoal(const std::function<void(bool reloaded)>& enter);
   // Presents the changed areas, or the whole canvas as a repair; nothing when neither.
   void PresentChanges(bool repair);
   bool TicksMatter() const;
@@ -224,6 +250,30 @@ class Host : public AppServices {
   HostBackEnd& backEnd_;
   TForm1 form_;
   ReplayViewer viewer_;  // after form_, whose ranking it lists
+  // The wall clock the day is told by: the system's, or one a caller sets.
+  class DayClock : public WallClock {
+   public:
+    int64_t UnixMs() override { return use_->UnixMs(); }
+    void Use(WallClock& wall) { use_ = &wall; }
+
+   private:
+    SystemWallClock system_;
+    WallClock* use_ = &system_;
+  };
+  DayClock wall_;
+  TodayDesk today_;
+  // A day's run under way: the form's own ranking, held back and level while it takes the day's.
+  struct DayRun {
+    bool On = false;
+    bool Finished = false;  // its goal's save put its result on the day's record
+    int32_t Level = 0;
+    int32_t Times[kRankCount] = {};
+    int32_t Levels[kRankCount] = {};
+    int32_t UnsavedTimes[kRankCount] = {};
+    int32_t UnsavedLevels[kRankCount] = {};
+    int32_t UnsavedCount = 0;
+  };
+  DayRun dayRun_;
   TickSchedule ticks_;
   bool shown_ = false;
 

@@ -42,6 +42,7 @@ constexpr uint16_t Decimal = 110;
 constexpr uint16_t Divide = 111;
 constexpr uint16_t F1 = 112;  // F1..F24 are 112..135
 constexpr uint16_t F2 = 113;
+constexpr uint16_t F3 = 114;
 constexpr uint16_t F4 = 115;
 constexpr uint16_t NumLock = 144;
 constexpr uint16_t Scroll = 145;

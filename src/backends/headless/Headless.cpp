@@ -18,6 +18,7 @@ HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles* files, bool blind)
       Gfx(host_.Pictures()),
       Screen(blind ? 0 : static_cast<size_t>(kClientWidth) * kClientHeight, Color::Black) {
   Window.SetBlind(blind);
+  host_.SetWallClock(Wall);
 }
 
 HeadlessGame::~HeadlessGame() = default;

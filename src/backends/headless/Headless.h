@@ -42,6 +42,13 @@ class HeadlessGame : public HostBackEnd {
   void SetRecording(bool on) { host_.SetRecording(on); }
   bool TakeReplay(Replay& out) { return host_.TakeReplay(out); }
   bool Recording() const { return host_.Recording(); }
+  // Today's strip's screen and the day's run under way.
+  const TodayDesk& Today() const { return host_.Today(); }
+  bool DayRunUnderWay() const { return host_.DayRunUnderWay(); }
+  // Another copy stored this ranking.
+  bool TakeRanking(const int32_t* times, const int32_t* levels) {
+    return host_.TakeRanking(times, levels);
+  }
   std::string TakeKeepError() { return host_.TakeKeepError(); }
   // The host's replays in the window: one played at once, what the viewer shows, and the timer
   // on the clock as it stands, which paces a playback.
@@ -55,9 +62,16 @@ class HeadlessGame : public HostBackEnd {
   void Present(const std::vector<TRect>& areas, PresentKind kind) override;
   void Terminate() override { Terminated = true; }
   void ShowErrorBox(const std::string& message) override;
+  // Kept in Copied, as a clipboard would hold it.
+  bool CopyText(const std::string& text) override {
+    Copied.push_back(text);
+    return true;
+  }
 
   TCanvas Window;
   ManualClock Clock;
+  // The date and time today's strip is told by, set by hand (1970-01-01 00:00 UTC unless set).
+  ManualWallClock Wall;
   RandomGenerator Rng;
   SystemFiles Files;
 
@@ -72,6 +86,7 @@ class HeadlessGame : public HostBackEnd {
   const Graphics& Gfx;
   bool Terminated = false;
   std::vector<std::string> Errors;
+  std::vector<std::string> Copied;
   std::vector<std::vector<TColor>> ErrorFrames;  // kClientWidth x kClientHeight, row by row
   // What a window would show: the presented areas copied from the canvas, black before; empty
   // for a blind game.
