@@ -19,7 +19,8 @@ int main() {
       errno = ENOSPC;
       return -1;
     };
-  return RunDesktop([](Game& g) {
+  return RunDesktop([](Host& host) {
+    Game& g = host.State();
     NewGame(g);
     for (auto& column : g.Map)
       for (int y = 0; y < kMapRows; ++y) column[y] = y < 6 || y > 256 ? 0 : 2;

@@ -334,7 +334,8 @@ int main() {
     };
   std::unique_ptr<CountingDice> dice;
   std::unique_ptr<Driver> driver;
-  const int status = RunDesktop([&](Game& g) {
+  const int status = RunDesktop([&](Host& host) {
+    Game& g = host.State();
     if (stage != "title") {
       NewGame(g);
       for (auto& column : g.Map)

@@ -51,9 +51,11 @@ class SdlApp : public HostBackEnd {
   void Terminate() override { loop_.Quit = true; }
   // Runs the repaint that an expose asked for while a box held the loop.
   void HandlerDone() override;
+  // SDL's clipboard, which the window owns while it is open.
+  bool CopyText(const std::string& text) override;
 
   // Runs once after FormCreate, before the window is shown: test programs set the stage here.
-  std::function<void(Game&)> Prepare;
+  std::function<void(Host&)> Prepare;
   // A replay to play in the window as soon as it is shown, in place of the title; none if null.
   const Replay* Opening = nullptr;
 
@@ -206,4 +208,4 @@ class SdlApp : public HostBackEnd {
 
 // The game on the desktop, from the locale to the end of the event loop; the exit status.
 // `prepare` is SdlApp::Prepare, for test programs; `replay`, when given, plays as it opens.
-int RunDesktop(const std::function<void(Game&)>& prepare = {}, const Replay* replay = nullptr);
+int RunDesktop(const std::function<void(Host&)>& prepare = {}, const Replay* replay = nullptr);

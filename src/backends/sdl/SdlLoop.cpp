@@ -161,7 +161,7 @@ int SdlApp::Run(std::future<std::unique_ptr<FreeTypeGlyphs>> glyphsFound,
   }
   if (!created) return 1;
   if (loop_.Quit) return 0;
-  if (Prepare) Prepare(host.State());
+  if (Prepare) Prepare(host);
   SetFigureIcon(host.Pictures().Tiles[4], host.Pictures().Tiles[6]);
   SDL_ShowWindow(window_);
   loop_.Shown = true;
@@ -338,7 +338,7 @@ void SdlApp::Repaint() {
   host_->Paint(d);
 }
 
-int RunDesktop(const std::function<void(Game&)>& prepare, const Replay* replay) {
+int RunDesktop(const std::function<void(Host&)>& prepare, const Replay* replay) {
   UseUtf8Locale();
   // SDL opens the X input method at start-up, which parses the locale's whole Compose table,
   // half the work before the first frame; the game reads keys, never text, so its table is

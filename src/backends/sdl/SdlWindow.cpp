@@ -192,3 +192,5 @@ void SdlApp::NoteDamage(const SDL_Event& e) {
   if (area.Right <= area.Left || area.Bottom <= area.Top) return;
   loop_.Damage = Union(loop_.Damage, area);
 }
+
+bool SdlApp::CopyText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
