@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
         "                 / plays a replay without a window and checks it is as recorded\n"
         "  --replay FILE  ゲームを始めて、リプレイをウィンドウで再生します\n"
         "                 / starts the game playing a replay in its window\n\n"
+        "  F3  タイトルで、今日の道を開きます (C で一行をコピー)\n"
+        "      / on the title, opens today's strip (C copies its line)\n"
         "  F4  タイトルで、記録したリプレイの一覧を開きます\n"
         "      / on the title, lists the kept replays\n"
         "  再生中: Space 一時停止、→ 一手進む、1 2 4 8 速さ、Esc 戻る\n"
