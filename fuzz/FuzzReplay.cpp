@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "backends/headless/Playback.h"
 #include "core/Replay.h"
 
 namespace {
@@ -24,11 +25,16 @@ void Check(const ReplayRead& read, const char* form) {
   if (!text.Ok || !(text.Run == read.Run)) Broke(form, "its text does not read back the same");
   const ReplayRead link = FromLink(ToLink(read.Run));
   if (!link.Ok || !(link.Run == read.Run)) Broke(form, "its link does not read back the same");
+  // The verifier plays what the readers take: as recorded, or each difference named.
+  PlaybackOptions blind;
+  blind.Draw = false;
+  const ReplayCheck check = PlayReplay(read.Run, blind);
+  if (check.Ok != check.Differences.empty()) Broke(form, "a verdict that its differences belie");
 }
 
 }  // namespace
 
-// Any bytes, read as a replay's text and as its link.
+// Any bytes, read as a replay's text and as its link, and what is read played by the verifier.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   Check(FromText(in), "text");

@@ -83,7 +83,7 @@ phase_fuzz() {
   cmake --build --preset fuzz -j "$1"
   # The fuzzers side by side, each on its own copy of its corpus; each one's output is shown
   # after all have ended, and any failure fails the step.
-  local names=(bmp records game settings replay) pids=() failed=() name k corpus
+  local names=(bmp records game settings replay day) pids=() failed=() name k corpus
   step "fuzz ${names[*]} for ${fuzz_seconds}s each, side by side"
   for name in "${names[@]}"; do
     corpus="build/fuzz/corpus-$name"
