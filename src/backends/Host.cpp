@@ -219,7 +219,8 @@ bool Host::TodayKey(uint16_t key) {
   if (key == VK::Escape) today_.Close();
   if (key == kCopyKey)
     today_.Copy([&](const std::string& line) { return backEnd_.CopyText(line); });
-  if (key != VK::Return || !today_.Begin()) return false;
+  // F1 too, as the pads and the page's buttons have no Enter.
+  if ((key != VK::Return && key != VK::F1) || !today_.Begin()) return false;
   today_.Close();
   return true;
 }

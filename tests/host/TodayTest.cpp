@@ -86,7 +86,7 @@ TEST(Today, TheDaysScreenOpensOverTheTitleAndGivesItBack) {
   EXPECT_EQ(h.Today().View().Today, (StripDay{2026, 12, 19}));
   EXPECT_EQ(h.Today().View().Attempts, 0);
   EXPECT_EQ(h.G.Scene, Scenes::Title);
-  for (const uint16_t key : {VK::Up, VK::F1, VK::F2, VK::F4, kC, VK::Space}) h.Key(key);
+  for (const uint16_t key : {VK::Up, VK::F2, VK::F4, kC, VK::Space}) h.Key(key);
   EXPECT_TRUE(h.Today().Up());
   EXPECT_EQ(h.G.Scene, Scenes::Title) << "the day's screen takes every key";
   EXPECT_TRUE(h.Copied.empty()) << "no goal today: nothing to copy";
@@ -211,7 +211,7 @@ TEST(Today, AClockSetBackIsNoticedAndMarked) {
   h.Wall.Now = kMorning - 3600000;
   h.Key(VK::F3);
   EXPECT_TRUE(h.Today().View().ClockBehind);
-  h.Key(VK::Return);
+  h.Key(VK::F1);  // as Enter: the pads' Start and the page's スタート
   h.Tick(70);
   h.Key(VK::Escape);
   BackToTitle(h);
