@@ -150,6 +150,7 @@ TEST(GameTakesKey, TheGameKeysOnlyAndNotBrowserShortcuts) {
   const Case cases[] = {
       {112, false, false, false, true},   // F1: the browser's help
       {113, false, false, false, true},   // F2
+      {114, false, false, false, true},   // F3: today's strip, not the browser's find again
       {115, false, false, false, true},   // F4: the replays
       {27, false, false, false, true},    // Esc
       {38, false, false, false, true},    // Up: the page would scroll

@@ -110,6 +110,6 @@ uint16_t VirtualKeyFromCode(std::string_view code, std::string_view key) {
 
 bool GameTakesKey(uint16_t virtualKey, bool ctrl, bool alt, bool meta) {
   if (ctrl || alt || meta) return false;
-  return virtualKey == VK::F1 || virtualKey == VK::F2 || virtualKey == VK::F4 ||
-         virtualKey == VK::Escape || DecodeKey(virtualKey) != 0;
+  return virtualKey == VK::F1 || virtualKey == VK::F2 || virtualKey == VK::F3 ||
+         virtualKey == VK::F4 || virtualKey == VK::Escape || DecodeKey(virtualKey) != 0;
 }
