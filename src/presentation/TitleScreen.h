@@ -15,5 +15,5 @@ void DrawLevelIconRemoved(const Game& g);
 void DrawLevelNumber(const Game& g);
 
 // The key drawn on the title picture at client point (x, y), its label beside it included, as
-// the virtual key it shows (F1, F2, F4, Esc, Left, Right); 0 elsewhere.
+// the virtual key it shows (F1, F2, F3, F4, Esc, Left, Right); 0 elsewhere.
 uint16_t TitleKeyAt(int x, int y);

@@ -179,7 +179,9 @@ TEST_F(Sheet, TitleKeepsTheBandGrayAndTheLevelNumberWhite) {
   };
   const Area areas[] = {
       {"band", 0, 323, 575, 356, Color::Gray},
-      {"level number", 160, 358, 260, 390, Color::White},
+      // The number's 20-pixel cell at (169, 362), with room around it; the bottom row of keys
+      // begins at y 388.
+      {"level number", 160, 358, 260, 386, Color::White},
   };
   for (const Area& a : areas) {
     SCOPED_TRACE(a.Name);

@@ -14,7 +14,7 @@ ShowsRun() { ShotClient && [ "$(Pixel 500 5)" = 000000 ] && [ "$(Pixel 5 340)" !
 
 # The middles of the keys drawn on the title.
 F1=(417 372)
-F2=(417 400)
+F2=(472 400)
 ESC=(40 400)
 LEFT=(279 372)
 RIGHT=(309 372)

@@ -239,13 +239,27 @@ void DrawTitle(Image& im, const Art& art, Typesetter& ts) {
 
   DrawKey(im, ts, 400, 359, 34, 26, "F1", 14, kStartKey);
   ts.Text(im, 440, 362, "スタート", level);
-  DrawKey(im, ts, 400, 388, 34, 24, "F2", 14, kCommandKey);
-  ts.Text(im, 440, 392, "ランキング", line);
-  DrawKey(im, ts, 20, 388, 40, 24, "Esc", 14, kCommandKey);
-  const int escEnd = ts.Text(im, 66, 392, "終了（プレイ中はギブアップ）", line);
-  DrawKey(im, ts, 284, 388, 34, 24, "F4", 14, kCommandKey);
-  if (ts.Text(im, 324, 392, "リプレイ", line) > 396 || escEnd > 280)
-    throw std::runtime_error("F4 の行が Esc か F2 の行に重なります");
+  // The bottom row, left to right; the program's TitleKeyAt knows the same places.
+  struct RowKey {
+    int X, W;
+    std::string_view Label, Words;
+  };
+  constexpr RowKey row[] = {
+      {20, 40, "Esc", "終了（プレイ中はギブアップ）"},
+      {240, 34, "F4", "リプレイ"},
+      {343, 34, "F3", "今日の道"},
+      {455, 34, "F2", "ランキング"},
+  };
+  // Each key's words stand this far at least from the next key, so no two rows read as one.
+  constexpr int kMinGap = 14;
+  int end = 0;
+  for (const RowKey& k : row) {
+    if (end + kMinGap > k.X)
+      throw std::runtime_error("下の行のキーが前のキーの言葉に近すぎます: " + std::string(k.Label));
+    DrawKey(im, ts, k.X, 388, k.W, 24, k.Label, 14, kCommandKey);
+    end = ts.Text(im, k.X + k.W + 6, 392, k.Words, line);
+  }
+  if (end > kTitleWidth - 16) throw std::runtime_error("下の行が絵の右端に届きます");
 }
 
 }  // namespace MakeSheet

@@ -148,7 +148,7 @@ test('500 taps in quick succession, a pinch and swipes neither scroll nor zoom t
 });
 
 // The drawn keys of the title, at their middles: the level's arrows, F1, F2.
-const drawn = {Left: [279, 372], Right: [309, 372], F1: [461, 372], F2: [456, 400]};
+const drawn = {Left: [279, 372], Right: [309, 372], F1: [461, 372], F2: [506, 400]};
 
 test('taps and clicks on the picture act as the title\'s drawn keys', async (t) => {
   const cases = [
