@@ -1,6 +1,5 @@
 #include "presentation/ReplayScreen.h"
 
-#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -38,28 +37,11 @@ constexpr int kRight = 532;
 constexpr TColor kCursorBand = 0xFFF0C0;
 constexpr TColor kMarkColor = 0xFFFF00;
 
-std::string_view Number(char (&text)[12], int32_t n) {
-  const auto end = std::to_chars(text, text + sizeof text, n).ptr;
-  return {text, static_cast<size_t>(end - text)};
-}
-
 // `n` with its last digit ending at `right`.
 void NumberEndingAt(TCanvas& c, int right, int y, int32_t n) {
   char text[12];
-  const std::string_view s = Number(text, n);
+  const std::string_view s = NumberText(text, n);
   c.TextOut(right - c.TextWidth(s), y, s);
-}
-
-// As the ranking writes a time: the units in navy, but on a row in gray.
-void DrawTime(TCanvas& c, int x, int y, int32_t cs, TColor ink) {
-  const FormattedTime t = FormatTime(cs);
-  const TColor units = ink == Color::Gray ? ink : Color::Navy;
-  DrawLayeredText(c, x, y,
-                  {{ink, t.FullTime()},
-                   {units, t.UpToSeconds()},
-                   {ink, t.MinutesSeconds()},
-                   {units, t.MinutesUnit()},
-                   {ink, t.Minutes()}});
 }
 
 void DrawRow(TCanvas& c, const ReplayRow& row, int y, bool cursor) {
@@ -95,33 +77,6 @@ void DrawRow(TCanvas& c, const ReplayRow& row, int y, bool cursor) {
   c.TextOut(196, y, result);
   if (row.What == ReplayRow::Kind::Ranked || row.Result == ReplayRow::Shows::Goal)
     DrawTime(c, 316, y, row.TimeCs, ink);
-}
-
-// The bytes of the UTF-8 character that begins at `s[at]`.
-size_t CharLength(std::string_view s, size_t at) {
-  const auto b = static_cast<unsigned char>(s[at]);
-  const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-  return n <= s.size() - at ? n : s.size() - at;
-}
-
-// `text` in lines that fit `width` at the canvas's font: its own line ends first, then breaks
-// between characters.
-std::vector<std::string_view> Wrapped(TCanvas& c, std::string_view text, int width) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::string_view line = text.substr(0, text.find('\n'));
-    text.remove_prefix(line.size() < text.size() ? line.size() + 1 : line.size());
-    while (!line.empty()) {
-      size_t fit = CharLength(line, 0);
-      for (size_t next = fit; next < line.size(); next += CharLength(line, next)) {
-        if (c.TextWidth(line.substr(0, next + CharLength(line, next))) > width) break;
-        fit = next + CharLength(line, next);
-      }
-      lines.push_back(line.substr(0, fit));
-      line.remove_prefix(fit);
-    }
-  }
-  return lines;
 }
 
 }  // namespace
@@ -178,7 +133,7 @@ void DrawReplayMark(TCanvas& c, int32_t speed, ReplayState state) {
   c.Font.Color = kMarkColor;
   char text[12];
   std::string line(kMarkName);
-  line += Number(text, speed);
+  line += NumberText(text, speed);
   c.TextOut(a.Left + 10, a.Top + 2, line);
   if (state == ReplayState::Playing) return;
   c.Font.Color = Color::White;

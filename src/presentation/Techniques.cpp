@@ -1,5 +1,6 @@
 #include "presentation/Techniques.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -93,3 +94,48 @@ FormattedTime::FormattedTime(int32_t t) {
 }
 
 FormattedTime FormatTime(int32_t t) { return FormattedTime(t); }
+
+std::string_view NumberText(char (&text)[12], int32_t n) {
+  const auto end = std::to_chars(text, text + sizeof text, n).ptr;
+  return {text, static_cast<size_t>(end - text)};
+}
+
+void DrawTime(TCanvas& c, int x, int y, int32_t cs, TColor ink) {
+  const FormattedTime t = FormatTime(cs);
+  const TColor units = ink == Color::Gray ? ink : Color::Navy;
+  DrawLayeredText(c, x, y,
+                  {{ink, t.FullTime()},
+                   {units, t.UpToSeconds()},
+                   {ink, t.MinutesSeconds()},
+                   {units, t.MinutesUnit()},
+                   {ink, t.Minutes()}});
+}
+
+namespace {
+
+// The bytes of the UTF-8 character that begins at `s[at]`.
+size_t CharLength(std::string_view s, size_t at) {
+  const auto b = static_cast<unsigned char>(s[at]);
+  const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  return n <= s.size() - at ? n : s.size() - at;
+}
+
+}  // namespace
+
+std::vector<std::string_view> Wrapped(TCanvas& c, std::string_view text, int width) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    text.remove_prefix(line.size() < text.size() ? line.size() + 1 : line.size());
+    while (!line.empty()) {
+      size_t fit = CharLength(line, 0);
+      for (size_t next = fit; next < line.size(); next += CharLength(line, next)) {
+        if (c.TextWidth(line.substr(0, next + CharLength(line, next))) > width) break;
+        fit = next + CharLength(line, next);
+      }
+      lines.push_back(line.substr(0, fit));
+      line.remove_prefix(fit);
+    }
+  }
+  return lines;
+}

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "platform/Canvas.h"
 
@@ -43,3 +44,14 @@ class FormattedTime {
       fullEnd_, clockEnd_;
 };
 FormattedTime FormatTime(int32_t t);
+
+// The digits of `n`, written into `text`.
+std::string_view NumberText(char (&text)[12], int32_t n);
+
+// A time in hundredths as the ranking writes it, at (x, y): the units in navy, but all in gray
+// where `ink` is gray.
+void DrawTime(TCanvas& c, int x, int y, int32_t cs, TColor ink);
+
+// `text` in lines that fit `width` at the canvas's font: its own line ends first, then breaks
+// between characters.
+std::vector<std::string_view> Wrapped(TCanvas& c, std::string_view text, int width);

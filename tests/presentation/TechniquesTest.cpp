@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fonts/FreeTypeGlyphs.h"
+#include "platform/Glyphs.h"
 #include "presentation/Techniques.h"
 
 TEST(FormatTime, TextsAndLines) {
@@ -110,5 +113,47 @@ TEST(ShowBanner, GlyphsInColourInsideABlackOutline) {
               ASSERT_NE(window.Pixel(x + dx, y + dy), background) << x + dx << "," << y + dy;
         }
     }
+  }
+}
+
+namespace {
+
+// Every character 8 pixels wide at the height of 16, drawn as nothing: line breaks by count.
+class EvenGlyphs : public GlyphSource {
+ public:
+  const Glyph& GetGlyph(char32_t, int cellHeight) override {
+    glyph_.Advance = cellHeight / 2;
+    return glyph_;
+  }
+
+ private:
+  Glyph glyph_;
+};
+
+}  // namespace
+
+// Lines end where the text's own do, else after the last character that fits; a character
+// wider than the width goes on a line of its own rather than stopping the text.
+TEST(Wrapped, BreaksAtLineEndsThenBetweenCharacters) {
+  EvenGlyphs glyphs;
+  TCanvas c(16, 16, Color::White, &glyphs);
+  c.Font.Height = 16;
+  struct Case {
+    std::string_view Text;
+    int Width;
+    std::vector<std::string_view> Lines;
+  } cases[] = {
+      {"", 40, {}},
+      {"今日の道", 40, {"今日の道"}},
+      {"今日の道です", 40, {"今日の道で", "す"}},
+      {"今日の道で", 40, {"今日の道で"}},
+      {"今日の道で", 39, {"今日の道", "で"}},
+      {"ab\n今日の道のきろく", 40, {"ab", "今日の道の", "きろく"}},
+      {"一行目\n", 40, {"一行目"}},
+      {"a今b", 1, {"a", "今", "b"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.Text) + " in " + std::to_string(k.Width));
+    EXPECT_EQ(Wrapped(c, k.Text, k.Width), k.Lines);
   }
 }
