@@ -25,43 +25,6 @@
 
 namespace {
 
-constexpr uint64_t kP1 = 0x9E3779B185EBCA87ull, kP2 = 0xC2B2AE3D27D4EB4Full,
-                   kP3 = 0x165667B19E3779F9ull, kP4 = 0x85EBCA77C2B2AE63ull,
-                   kP5 = 0x27D4EB2F165667C5ull;
-
-uint64_t Rotl(uint64_t v, int r) { return (v << r) | (v >> (64 - r)); }
-uint64_t Round(uint64_t acc, uint64_t word) { return Rotl(acc + word * kP2, 31) * kP1; }
-uint64_t Merge(uint64_t h, uint64_t v) { return (h ^ Round(0, v)) * kP1 + kP4; }
-
-// XXH64 (seed 0) of the pixels' bytes, each pixel low byte first, as on every machine we run:
-// four lanes of 64-bit words, so a frame costs a few hundred microseconds.
-uint64_t FrameHash(const TCanvas& c) {
-  const uint32_t* p = c.Pixels();
-  const size_t n = static_cast<size_t>(c.Width()) * static_cast<size_t>(c.Height());
-  const auto word = [p](size_t i) { return p[i] | static_cast<uint64_t>(p[i + 1]) << 32; };
-  size_t i = 0;
-  uint64_t h = kP5;
-  if (n >= 8) {
-    uint64_t v1 = kP1 + kP2, v2 = kP2, v3 = 0, v4 = 0 - kP1;
-    for (; i + 8 <= n; i += 8) {
-      v1 = Round(v1, word(i));
-      v2 = Round(v2, word(i + 2));
-      v3 = Round(v3, word(i + 4));
-      v4 = Round(v4, word(i + 6));
-    }
-    h = Rotl(v1, 1) + Rotl(v2, 7) + Rotl(v3, 12) + Rotl(v4, 18);
-    h = Merge(Merge(Merge(Merge(h, v1), v2), v3), v4);
-  }
-  h += 4 * n;
-  for (; i + 2 <= n; i += 2) h = Rotl(h ^ Round(0, word(i)), 27) * kP1 + kP4;
-  if (i < n) h = Rotl(h ^ p[i] * kP1, 23) * kP2 + kP3;
-  h ^= h >> 33;
-  h *= kP2;
-  h ^= h >> 29;
-  h *= kP3;
-  return h ^ (h >> 32);
-}
-
 // The key script's own dice (splitmix64), apart from the game's generator.
 class Dice {
  public:

@@ -7,6 +7,7 @@
 #include "support/FileBytes.h"
 
 class GlyphSource;
+class TCanvas;
 
 // Glyphs for the tests of the rules, which need no font: every character fills a box half as
 // wide as the cell is tall, so texts take room as with a real face, and inks the 21 bits of its
@@ -46,6 +47,10 @@ void WriteEmptyRanking(const std::string& path);
 
 // Puts a test sheet and an empty ranking into `dir`.
 void SeedGameFiles(const ScratchDir& dir);
+
+// XXH64 (seed 0) of the canvas's pixels' bytes, each pixel low byte first, as on every machine
+// we run: four lanes of 64-bit words, so a frame costs a few hundred microseconds.
+uint64_t FrameHash(const TCanvas& c);
 
 // Compares `now` with the kept catalogue at `path` byte for byte, naming the first line that
 // differs; with KYU_UPDATE_CATALOGUE set it rewrites the file instead and skips the test.
