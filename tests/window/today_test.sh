@@ -20,7 +20,8 @@ OffTitle() { Shot && [ "$(Pixel 5 340)" != 808080 ]; }
 ShowsGo() { Shot && (($(Count 102 54 60 120 FFFFFF) > 100)); }
 # The ranking's rule under its headings.
 ShowsRanking() { Shot && [ "$(Pixel 100 21)" = 000000 ] && [ "$(Pixel 400 21)" = 000000 ]; }
-OffRanking() { Shot && [ "$(Pixel 100 21)" != 000000 ]; }
+# The day's screen's rule under its heading reaches past both ends of the ranking's.
+ShowsToday() { Shot && [ "$(Pixel 30 21)" = 000000 ] && [ "$(Pixel 500 21)" = 000000 ]; }
 
 "$KYU_TODAY" --plan "$WORK/plan" || Fail "no day the climber climbs"
 KYU_TODAY_MS=$(sed -n 1p "$WORK/plan")
@@ -45,7 +46,7 @@ HasGoal() { grep -q '^attempt 1 [0-9]* goal ' "$record" 2>/dev/null; }
 WaitUntil 20 "the goal on the day's record" HasGoal
 WaitUntil 10 "the day's ranking" ShowsRanking
 PressKey Return
-WaitUntil 10 "the day's screen after the ranking" OffRanking
+WaitUntil 10 "the day's screen after the ranking" ShowsToday
 Shot
 [ "$(Pixel 5 340)" != 808080 ] || Fail "the title, not the day's screen, after the day's run"
 
