@@ -41,7 +41,7 @@ keys=(
   "Right 6" "Left 5" "Left 4" "Right 5"
   "apostrophe 6" "l 5"
   "85 6" "83 5" "Num_Lock 5" "85 6" "83 5" "Num_Lock 5"
-  "Up 5" "semicolon 5" "97 5" "F3 5" "shift+Right 6" "Left 5"
+  "Up 5" "semicolon 5" "97 5" "F5 5" "shift+Right 6" "Left 5"
 )
 for row in "${keys[@]}"; do
   read -r key level <<<"$row"
