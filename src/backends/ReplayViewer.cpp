@@ -145,6 +145,14 @@ void ReplayViewer::Watch() {
   if (mode_ == Mode::List) DrawReplayList(window_, list_);
 }
 
+bool ReplayViewer::Selected(Replay& out) const {
+  if (mode_ != Mode::List || list_.Count == 0) return false;
+  const RowRun& run = runs_[static_cast<size_t>(list_.Cursor)];
+  if (!run.Ok) return false;
+  out = run.Run;
+  return true;
+}
+
 std::string ReplayViewer::Play(const Replay& r) { return Start(r, false); }
 
 std::string ReplayViewer::Start(const Replay& r, bool fromList) {

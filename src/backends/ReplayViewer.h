@@ -57,6 +57,8 @@ class ReplayViewer {
   ReplayState PlayState() const;
   int32_t Speed() const { return speed_; }
   size_t EventsPlayed() const { return next_; }
+  // The list's row under the cursor, when it has a replay to watch: into `out`, true.
+  bool Selected(Replay& out) const;
 
  private:
   enum class Mode : uint8_t { Closed, List, Playback };

@@ -152,6 +152,21 @@ TEST_F(ViewerFixture, TheListShowsTheRankingsPlacesThenTheLastRunsAsTheirFilesRe
   EXPECT_EQ(h.Viewer().List().Cursor, 0);
   EXPECT_TRUE(h.Errors.empty());
 
+  // What the cursor's row gives to share: the replay it would play, and nothing where it plays
+  // none. The cursor passes over the heading (row 4).
+  const std::string exhausted = EndedAtOnce(10, ReplayResult::Exhausted);
+  const std::string givenUp = EndedAtOnce(5, ReplayResult::GivenUp);
+  const std::vector<std::string> shared = {GoalText(), "",        "",      "", "",
+                                           GoalText(), exhausted, givenUp, "", ""};
+  for (int row = 0;; h.Key(VK::Down)) {
+    const int at = h.Viewer().List().Cursor;
+    if (at < row) break;
+    row = at + 1;
+    Replay r;
+    const bool has = h.Viewer().Selected(r);
+    EXPECT_EQ(has ? ToText(r) : "", shared[static_cast<size_t>(at)]) << "row " << at;
+  }
+
   // Chosen, an unreadable one says why on the list and plays nothing; a place without a replay
   // does nothing; a step of the cursor takes the reason away.
   const std::string denied = FileError(ErrorReason::Denied, EACCES, "rank-4").what();
@@ -179,6 +194,18 @@ TEST_F(ViewerFixture, TheListShowsTheRankingsPlacesThenTheLastRunsAsTheirFilesRe
   h.Key(VK::Up);
   EXPECT_TRUE(h.Viewer().List().Reason.empty());
   EXPECT_TRUE(h.Errors.empty()) << "no box: the reasons stand on the list";
+
+  // Only the list gives a row to share: not its playback, nor once it is closed.
+  while (h.Viewer().List().Cursor > 0) h.Key(VK::Up);
+  Replay r;
+  h.Key(VK::Return);
+  ASSERT_TRUE(h.Viewer().Playing());
+  EXPECT_FALSE(h.Viewer().Selected(r));
+  h.Key(VK::Escape);
+  EXPECT_TRUE(h.Viewer().Selected(r));
+  h.Key(VK::Escape);
+  EXPECT_FALSE(h.Viewer().Up());
+  EXPECT_FALSE(h.Viewer().Selected(r));
 }
 
 // Only the places the ranking holds are rows; with none and nothing kept the list is empty,
