@@ -204,9 +204,9 @@ GamePlay PlayGame(const uint8_t* data, size_t size) {
   const bool nearGoal = (header & 16) != 0;
   HeadlessGame h(glyphs);
   // Another copy's lock is waited for without sleeping: the only one here is a failing flock.
-  h.Files = SystemFiles([](int) { return true; });
+  *h.Files = SystemFiles([](int) { return true; });
   Game& g = h.G;
-  CheckedFiles files(h.Files, g, std::move(schedules), play);
+  CheckedFiles files(*h.Files, g, std::move(schedules), play);
   g.Files = &files;
   if (!h.Create(seed)) Broke("the game did not start", 0);
   // The order is the game's to keep only where the file it started from was in order.

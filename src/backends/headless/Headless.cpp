@@ -4,16 +4,17 @@
 
 #include "state/Game.h"
 
-HeadlessGame::HeadlessGame(GlyphSource& glyphs) : HeadlessGame(glyphs, nullptr, false) {}
+HeadlessGame::HeadlessGame(GlyphSource& glyphs)
+    : HeadlessGame(glyphs, std::make_unique<SystemFiles>(), nullptr, false) {}
 
 HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles& files, bool blind)
-    : HeadlessGame(glyphs, &files, blind) {}
+    : HeadlessGame(glyphs, nullptr, &files, blind) {}
 
-// Files is named only here, once the object's construction has begun: a delegating
-// constructor's arguments are evaluated before it.
-HeadlessGame::HeadlessGame(GlyphSource& glyphs, GameFiles* files, bool blind)
+HeadlessGame::HeadlessGame(GlyphSource& glyphs, std::unique_ptr<SystemFiles> own, GameFiles* files,
+                           bool blind)
     : Window(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs),
-      host_(Window, Rng, Clock, files ? *files : Files, *this),
+      Files(std::move(own)),
+      host_(Window, Rng, Clock, files ? *files : *Files, *this),
       G(host_.State()),
       Gfx(host_.Pictures()),
       Screen(blind ? 0 : static_cast<size_t>(kClientWidth) * kClientHeight, Color::Black) {

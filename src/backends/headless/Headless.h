@@ -73,11 +73,13 @@ class HeadlessGame : public HostBackEnd {
   // The date and time today's strip is told by, set by hand (1970-01-01 00:00 UTC unless set).
   ManualWallClock Wall;
   RandomGenerator Rng;
-  SystemFiles Files;
+  // The files of the current directory, for a game made without files of its own; null for one
+  // given them, so that a program whose games never touch the disk links none of their code.
+  std::unique_ptr<SystemFiles> Files;
 
  private:
-  // `files` in place of Files, which it is when null.
-  HeadlessGame(GlyphSource& glyphs, GameFiles* files, bool blind);
+  // `files`, else `own`.
+  HeadlessGame(GlyphSource& glyphs, std::unique_ptr<SystemFiles> own, GameFiles* files, bool blind);
 
   Host host_;  // before G and Gfx, which refer into it
 
