@@ -83,14 +83,21 @@ class BrowserStorage : public PageStorage {
 // The storage holds nothing of its own: one serves every game of the page.
 BrowserStorage Browser;
 
+// The page's copy of the file `name`, at most `limit` bytes of it; false where the page has
+// none.
+bool PageFile(const char* name, int64_t limit, std::string& bytes) {
+  const int32_t size = KyuFileSize(name);
+  if (size < 0) return false;
+  bytes.assign(static_cast<size_t>(size < limit ? size : limit), '\0');
+  KyuFileRead(name, reinterpret_cast<uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+  return true;
+}
+
 // The page's copy of the file `name`, at most `limit` bytes of it, into `files`; none where the
 // page could not fetch it.
 void TakePageFile(PageFiles& files, const char* name, int64_t limit) {
-  const int32_t size = KyuFileSize(name);
-  if (size < 0) return;
-  std::string bytes(static_cast<size_t>(size < limit ? size : limit), '\0');
-  KyuFileRead(name, reinterpret_cast<uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
-  files.Put(name, std::move(bytes));
+  std::string bytes;
+  if (PageFile(name, limit, bytes)) files.Put(name, std::move(bytes));
 }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* app) {
@@ -103,7 +110,8 @@ void OnTick(void* app) { static_cast<WebApp*>(app)->TimeoutDue(); }
 
 WebApp::WebApp(const Options& options)
     : options_(options),
-      canvas_(kClientWidth, kClientHeight, Color::ButtonFace, &glyphs_),
+      canvas_(kClientWidth, kClientHeight, Color::ButtonFace,
+              options.PlainText ? static_cast<GlyphSource*>(&plainGlyphs_) : &glyphs_),
       files_(Browser),
       host_(canvas_, rng_, options.ManualTicks ? static_cast<MsClock&>(manualClock_) : steadyClock_,
             files_, *this),
@@ -139,7 +147,82 @@ void WebApp::HandlerDone() {
     titleShown_ = true;
     KyuTitleShown();
   }
+  Replay ended;
+  if (host_.TakeReplay(ended)) {
+    // A link to a replay that is not valid would be refused where it is opened.
+    endedOnShow_ = ReplayProblem(ended).empty();
+    ended_ = std::move(ended);
+  }
+  ReportReplays();
   if (quit_) Stop();
+}
+
+WebApp::Share WebApp::Shareable(Replay* out) const {
+  if (endedOnShow_) {
+    if (out) *out = ended_;
+    return Share::EndedRun;
+  }
+  Replay row;
+  if (!host_.Viewer().Selected(row)) return Share::None;
+  if (out) *out = std::move(row);
+  return Share::ListRow;
+}
+
+// The screens after a run are its wait and, after a goal, the ranking; the next F1 comes from
+// the title, which ends them.
+void WebApp::ReportReplays() {
+  const int32_t scene = host_.State().Scene;
+  if (scene != Scenes::GoalWait && scene != Scenes::GameOverWait && scene != Scenes::RankingDue &&
+      scene != Scenes::Ranking)
+    endedOnShow_ = false;
+  const Share share = Shareable(nullptr);
+  const bool watching = host_.Viewer().Playing();
+  if (share == shareShown_ && watching == watchingShown_) return;
+  shareShown_ = share;
+  watchingShown_ = watching;
+  KyuReplaysChanged(static_cast<int32_t>(share), watching ? 1 : 0);
+}
+
+const std::string& WebApp::SharedReplay(bool link) {
+  Replay r;
+  shared_.clear();
+  if (Shareable(&r) != Share::None) shared_ = link ? ToLink(r) : ToText(r);
+  return shared_;
+}
+
+int WebApp::OpenReplay() {
+  if (stopped_) return -1;
+  std::string bytes;
+  // One byte past the most a replay may be, for the reader to refuse it as too large.
+  PageFile("replay", int64_t{Replay::kMaxBytes} + 1, bytes);
+  ReplayRead read = FromTextOrLink(bytes);
+  if (!read.Ok) {
+    ShowErrorBox(read.Reason);
+    return -1;
+  }
+  // Blind: the verdict needs the rules' state, not the pixels.
+  PlaybackOptions blind;
+  blind.Draw = false;
+  const bool asRecorded = PlayReplay(read.Run, blind).Ok;
+  const Replay& r = read.Run;
+  KyuReplayChecked(asRecorded ? 1 : 0, r.Level, static_cast<int32_t>(r.Result), r.TimeCs);
+  pending_ = std::move(read.Run);
+  hasPending_ = true;
+  Settle();
+  return asRecorded ? 1 : 0;
+}
+
+void WebApp::Settle() {
+  if (hasPending_ && !stopped_ && host_.OnTitle() && !KyuDialogOpen()) {
+    hasPending_ = false;
+    host_.OpenReplay(pending_);
+    pending_ = Replay{};
+  }
+  ScheduleTick();
+}
+
+void WebApp::DialogClosed() {
+  if (!stopped_) Settle();
 }
 
 // One timeout at a time, for the next tick that can change the screen, and none where no tick
@@ -160,7 +243,7 @@ void WebApp::TimeoutDue() {
     host_.DropDueTicks();
   else
     host_.RunDueTicks();
-  ScheduleTick();
+  Settle();
 }
 
 bool WebApp::ReadyForInput() {
@@ -174,7 +257,7 @@ bool WebApp::KeyDown(const char* code, const char* key, bool ctrl, bool alt, boo
   const uint16_t vk = VirtualKeyFromCode(code, key);
   if (vk == 0 || !ReadyForInput()) return false;
   if (!stopped_) host_.Key(vk);
-  ScheduleTick();
+  Settle();
   return GameTakesKey(vk, ctrl, alt, meta);
 }
 
@@ -204,7 +287,7 @@ void WebApp::PressPadKeys(const std::vector<uint16_t>& keys) {
     }
     if (!ReadyForInput()) return;
     if (!stopped_) host_.Key(vk);
-    ScheduleTick();
+    Settle();
   }
 }
 
@@ -213,7 +296,7 @@ void WebApp::Press(const char* code, const char* key) { KeyDown(code, key, false
 uint16_t WebApp::Point(int x, int y) {
   if (!ReadyForInput()) return 0;
   const uint16_t vk = stopped_ ? 0 : host_.Point(x, y);
-  ScheduleTick();
+  Settle();
   return vk;
 }
 
@@ -236,13 +319,21 @@ void WebApp::ManualTicks(int count) {
     manualClock_.Advance(static_cast<uint32_t>(kTickMs));
     host_.Tick();
   }
+  Settle();
+}
+
+void WebApp::ManualWait(int ms) {
+  if (!options_.ManualTicks || stopped_ || ms < 0) return;
+  manualClock_.Advance(static_cast<uint32_t>(ms));
+  host_.RunDueTicks();
+  Settle();
 }
 
 void WebApp::Expose() {
   if (stopped_) return;
   // The page's canvas lost its pixels: the repaint is put back whole, shown before or not.
   host_.Paint();
-  ScheduleTick();
+  Settle();
 }
 
 // rgba_ holds what the page's canvas shows, so rows it holds already are not put again: a

@@ -5,8 +5,10 @@
 
 #include "backends/Host.h"
 #include "backends/PadKeys.h"
+#include "backends/headless/Playback.h"
 #include "backends/web/CanvasGlyphs.h"
 #include "backends/web/PageFiles.h"
+#include "core/Replay.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -15,13 +17,17 @@
 // The browser back end: the form on a retained client-area canvas that is put on the page's
 // <canvas>, key-downs from the document and the presses of game pads as virtual-key codes, the
 // timer's ticks, a dialog for errors, and the ranking file kept in the browser's storage. The
-// host runs the handlers.
+// host runs the handlers. The page shares the replay of a run that ended or of the list's row,
+// and opens one from a link or a file.
 class WebApp : public HostBackEnd {
  public:
   struct Options {
     bool Seeded = false;  // the generator seeded with Seed after start-up, for scripted runs
     uint64_t Seed = 0;
     bool ManualTicks = false;  // no timer: ticks come from Tick, each moving the clock kTickMs
+    // Texts drawn as plain boxes (PlainGlyphs), for frames compared with the headless game's
+    // whole, text and all.
+    bool PlainText = false;
   };
 
   explicit WebApp(const Options& options);
@@ -51,6 +57,20 @@ class WebApp : public HostBackEnd {
   void TimeoutDue();
   // `count` ticks of a run with manual ticks; nothing otherwise.
   void ManualTicks(int count);
+  // With manual ticks, the clock moved on by `ms` and what falls due by then run (a playback's
+  // events, the ticks); nothing otherwise.
+  void ManualWait(int ms);
+  // The error dialog has closed: what waited for it goes on.
+  void DialogClosed();
+
+  // The replay the page holds as the file "replay", in either form: refused with its reason in
+  // the dialog (-1), else played blind to check it, the verdict told to the page
+  // (KyuReplayChecked), and played in the window once the title is up; 1 when it came to what
+  // it records, 0 when not.
+  int OpenReplay();
+  // The replay to share now, as its link (`link`) or its text; empty when there is none: the
+  // run that ended while the screens after it are up, else the list's row under the cursor.
+  const std::string& SharedReplay(bool link);
   // The page lost the canvas's pixels: the form repaints and the whole canvas is put back.
   void Expose();
   // Another page of the site changed the ranking in the storage: the game's ranking becomes it,
@@ -63,13 +83,22 @@ class WebApp : public HostBackEnd {
   void ShowErrorBox(const std::string& message) override;
   void Terminate() override { quit_ = true; }
   // Reports a ranking the storage refused, takes a ranking another page stored, marks the
-  // title's first showing, and stops after Terminate.
+  // title's first showing, keeps the run that ended and tells the page what it can share, and
+  // stops after Terminate.
   void HandlerDone() override;
 
  private:
   // The pads' keys, each in turn; with the dialog up only Start, which closes it.
   void PressPadKeys(const std::vector<uint16_t>& keys);
   void ScheduleTick();
+  // After a way in has run its handlers: a replay waiting for the title opens once it is up
+  // and no dialog stands over it, and the next tick is scheduled.
+  void Settle();
+  // Which replay there is to share now (Share), into `out` where there is one.
+  enum class Share : int32_t { None, EndedRun, ListRow };
+  Share Shareable(Replay* out) const;
+  // Tells the page when what it can share or whether a replay is being watched changed.
+  void ReportReplays();
   // Before any way in: false when the game takes nothing now (ended, or the dialog holds the
   // keys), else the ticks slept through are run, as they would have come before it.
   bool ReadyForInput();
@@ -79,6 +108,7 @@ class WebApp : public HostBackEnd {
 
   Options options_;
   CanvasGlyphs glyphs_;
+  PlainGlyphs plainGlyphs_;
   TCanvas canvas_;
   RandomGenerator rng_;
   SteadyClock steadyClock_;
@@ -95,4 +125,13 @@ class WebApp : public HostBackEnd {
   long timeout_ = 0;               // the pending tick's timeout, 0 when none
   static constexpr int kPads = 4;  // the Gamepad API's slots the game hears
   PadKeys pads_[kPads];
+  // The last run that ended (the host gives each once) and whether the screens after it are up.
+  Replay ended_;
+  bool endedOnShow_ = false;
+  Share shareShown_ = Share::None;  // as last told to the page
+  bool watchingShown_ = false;
+  std::string shared_;  // SharedReplay's text
+  // A replay opened before the title was up, to play once it is.
+  Replay pending_;
+  bool hasPending_ = false;
 };

@@ -59,4 +59,11 @@ void KyuWatchPads();
 void KyuEnded();
 // Marks the moment the title is first on the screen.
 void KyuTitleShown();
+// What the page can share now (0 nothing, 1 the run that ended, 2 the replay list's row), and
+// whether a replay is being watched; called when either changed.
+void KyuReplaysChanged(int32_t share, int32_t watching);
+// The verdict on a replay opened from a link or a file: whether it came to what it records,
+// and what it records: its level, its result (0 goal, 1 exhausted, 2 given up) and a goal's
+// time in hundredths.
+void KyuReplayChecked(int32_t asRecorded, int32_t level, int32_t result, int32_t timeCs);
 }

@@ -266,4 +266,12 @@ mergeInto(LibraryManager.library, {
   KyuTitleShown: function() {
     kyuPage.titleShown();
   },
+
+  KyuReplaysChanged: function(share, watching) {
+    kyuPage.replays(share, watching !== 0);
+  },
+
+  KyuReplayChecked: function(asRecorded, level, result, timeCs) {
+    kyuPage.replayChecked(asRecorded !== 0, level, result, timeCs);
+  },
 });

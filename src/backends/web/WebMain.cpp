@@ -51,10 +51,29 @@ EMSCRIPTEN_KEEPALIVE void KyuPadGone(int index) {
   if (App) App->PadGone(index);
 }
 
+// For scripted runs: the clock moved on by `ms`, and what falls due by then.
+EMSCRIPTEN_KEEPALIVE void KyuWait(int ms) {
+  if (App) App->ManualWait(ms);
+}
+
+EMSCRIPTEN_KEEPALIVE void KyuDialogClosed() {
+  if (App) App->DialogClosed();
+}
+
+// The page's file "replay", a link's or a file's bytes: checked and played (see
+// WebApp::OpenReplay); -1 where it is no replay.
+EMSCRIPTEN_KEEPALIVE int KyuOpenReplay() { return App ? App->OpenReplay() : -1; }
+
+// The replay there is to share now, as its link (`link` 1) or its text; empty when none.
+EMSCRIPTEN_KEEPALIVE const char* KyuSharedReplay(int link) {
+  return App ? App->SharedReplay(link != 0).c_str() : "";
+}
+
 }  // extern "C"
 
 // Arguments come from the page's query: --seed=N fixes the generator, --manual-ticks stops the
-// timer. The page holds gra.bmp and data.dat, fetched or taken from its storage.
+// timer, --plain-text draws the texts as boxes. The page holds gra.bmp and data.dat, fetched or
+// taken from its storage.
 int main(int argc, char** argv) {
   WebApp::Options options;
   for (int a = 1; a < argc; ++a) {
@@ -63,6 +82,8 @@ int main(int argc, char** argv) {
       options.Seed = std::strtoull(argv[a] + 7, nullptr, 10);
     } else if (std::strcmp(argv[a], "--manual-ticks") == 0) {
       options.ManualTicks = true;
+    } else if (std::strcmp(argv[a], "--plain-text") == 0) {
+      options.PlainText = true;
     }
   }
   App = new WebApp(options);

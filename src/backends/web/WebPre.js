@@ -8,6 +8,7 @@ Module.arguments = (function() {
   var args = [];
   if (query.has('seed')) args.push('--seed=' + query.get('seed'));
   if (query.get('ticks') === 'manual') args.push('--manual-ticks');
+  if (query.get('text') === 'plain') args.push('--plain-text');
   return args;
 })();
 
