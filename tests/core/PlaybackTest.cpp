@@ -458,3 +458,19 @@ TEST(Playback, TheKeptReplayIsACatalogueGoal) {
   ASSERT_EQ(goal.Result, ReplayResult::Goal);
   CheckCatalogue(ToText(goal), KYU_KEPT_REPLAY);
 }
+
+// With the goal, a run worn out at level 10 and one given up at level 7 are kept as files too:
+// the page plays the three and must show the frames the desktop showed live (web/host's
+// kyu-frames plays them live, web/tests/replays.test.mjs on the page).
+TEST(Playback, TheRunsThePagePlaysAreKeptBesideTheGoal) {
+  const auto find = [](ReplayResult result, int32_t level) -> const Replay* {
+    for (const Replay& r : Catalogue())
+      if (r.Result == result && r.Level == level) return &r;
+    return nullptr;
+  };
+  const Replay* exhausted = find(ReplayResult::Exhausted, 10);
+  const Replay* givenUp = find(ReplayResult::GivenUp, 7);
+  ASSERT_TRUE(exhausted && givenUp);
+  CheckCatalogue(ToText(*exhausted), KYU_REPLAY_DIR "/exhausted.kyu-replay");
+  CheckCatalogue(ToText(*givenUp), KYU_REPLAY_DIR "/given-up.kyu-replay");
+}

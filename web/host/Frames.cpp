@@ -1,5 +1,5 @@
 // Plays one scripted session on the headless game and writes what the browser must show:
-//   kyu-frames FONT.ttf SHEET_DIR OUT_DIR
+//   kyu-frames FONT.ttf SHEET_DIR OUT_DIR [REPLAY.kyu-replay...]
 // The session starts on the title, visits the ranking, climbs to the goal with keys of all
 // three blocks (the climb is planned from the map as it goes), gives up a second run and
 // returns to the title. OUT_DIR gets script.txt (the steps, for the browser to replay), for
@@ -7,7 +7,8 @@
 // another rasteriser), and data.dat as the session left it. It also gets goals-1.txt and
 // goals-2.txt: two games of other seeds that each climb to the goal kGoalRuns times in a row,
 // the steps with a line "goal LEVEL TIME" after each goal, for the test of two pages that
-// share one ranking.
+// share one ranking. For each REPLAY it gets REPLAY.frames: the run played live, as the desktop
+// plays it, and what the page's playback of it must show after each of its events.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,10 +23,14 @@
 #include <vector>
 
 #include "backends/headless/Headless.h"
+#include "backends/headless/Playback.h"
 #include "core/KeyTable.h"
+#include "core/Replay.h"
 #include "fonts/FreeTypeGlyphs.h"
 #include "platform/VirtualKeys.h"
 #include "player/ClimbingPlayer.h"
+#include "presentation/ReplayScreen.h"
+#include "records/SystemFiles.h"
 #include "state/Game.h"
 
 namespace {
@@ -364,11 +369,77 @@ bool PlayGoals(GoalSession& s) {
   return s.Clean();
 }
 
+// A game's files with the site's sheet and an empty ranking in memory, as the page starts with.
+class SheetFiles : public PlaybackFiles {
+ public:
+  explicit SheetFiles(std::string sheet) : sheet_(std::move(sheet)) {}
+  void LoadBmp(const std::string&, const std::string& name, TBitmap& bitmap) override {
+    SystemFiles().LoadBmp(sheet_ + "/gra.bmp", name, bitmap);
+  }
+
+ private:
+  std::string sheet_;
+};
+
+// FNV-1a over the pixels (0xRRGGBB each) outside the playback's mark, row by row: the page
+// computes the same of its canvas.
+uint32_t OutsideMarkHash(const uint32_t* p) {
+  const TRect& m = kReplayMarkArea;
+  uint32_t h = 2166136261u;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (x < m.Left || x >= m.Right || y < m.Top || y >= m.Bottom)
+        h = (h ^ (p[size_t(y) * kWidth + x] & 0xFFFFFFu)) * 16777619u;
+  return h;
+}
+
+// The run of `path` played live on a headless game, its keys and ticks at their times with the
+// recorder on, its texts drawn as plain boxes (the page's with ?text=plain are the same) on the
+// site's sheet; the recording must be the replay itself. Writes `out`: "link" and the replay's
+// link form, "mark" and the mark's area, then "frame" with an event's time and the live
+// canvas's OutsideMarkHash after it, for every event that is the last of its time (a window
+// shows no frame between two events of one time).
+void WriteLiveFrames(const std::string& path, const std::string& sheet, const std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const ReplayRead read = FromText(text.str());
+  if (!in || !read.Ok) Fail(path + ": " + (in ? read.Reason : "cannot read it"));
+  const Replay& r = read.Run;
+  PlainGlyphs glyphs;
+  SheetFiles files(sheet);
+  HeadlessGame h(glyphs, files);
+  if (!h.Create()) Fail("start-up: " + h.Errors.back());
+  h.G.Level = r.Level;
+  h.Tick();
+  h.Rng.Seed(r.Seed);
+  std::ostringstream lines;
+  const TRect& m = kReplayMarkArea;
+  lines << "link " << ToLink(r) << "\nmark " << m.Left << " " << m.Top << " " << m.Right << " "
+        << m.Bottom << "\n";
+  const uint32_t f1 = h.Clock.Now;
+  for (size_t n = 0; n < r.Events.size(); ++n) {
+    const ReplayEvent& e = r.Events[n];
+    h.Clock.Now = f1 + static_cast<uint32_t>(e.Ms);
+    if (e.What == ReplayEvent::Kind::Key)
+      h.Key(e.Key);
+    else
+      h.Tick(e.Count);
+    if (n + 1 == r.Events.size() || r.Events[n + 1].Ms != e.Ms)
+      lines << "frame " << e.Ms << " " << OutsideMarkHash(h.Window.Pixels()) << "\n";
+  }
+  Replay live;
+  if (!h.TakeReplay(live) || ToText(live) != ToText(r))
+    Fail(path + ": the run played live is not the one recorded");
+  if (!h.Errors.empty()) Fail(path + ": error box: " + h.Errors.back());
+  std::ofstream(out) << lines.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: kyu-frames FONT.ttf SHEET_DIR OUT_DIR\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: kyu-frames FONT.ttf SHEET_DIR OUT_DIR [REPLAY.kyu-replay...]\n");
     return 2;
   }
   // Absolute, since the session runs in a scratch directory of its own.
@@ -380,6 +451,8 @@ int main(int argc, char** argv) {
     return s;
   };
   const std::string font = absolute(argv[1]), sheet = absolute(argv[2]), out = absolute(argv[3]);
+  std::vector<std::string> replays;
+  for (int a = 4; a < argc; ++a) replays.push_back(absolute(argv[a]));
   char work[] = "/tmp/kyu-frames.XXXXXX";
   if (!mkdtemp(work)) Fail("no scratch directory");
   uint64_t seed = 1;
@@ -409,5 +482,13 @@ int main(int argc, char** argv) {
   }
   rmdir(work);
   if (written < 2) Fail("no two seeds up to 200 reach the goal every time");
+
+  for (const std::string& path : replays) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    name = name.substr(0, name.rfind('.'));
+    WriteLiveFrames(path, sheet, out + "/" + name + ".frames");
+    std::printf("kyu-frames: %s played live, its frames in %s/%s.frames\n", path.c_str(),
+                out.c_str(), name.c_str());
+  }
   return 0;
 }
