@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # kyu --verify on the kept replay and on copies of it: what it prints and its exit status for a
-# replay as recorded (0), one that claims another outcome (1), and files it cannot read (2).
+# replay as recorded (0), one that claims another outcome (1), and files it cannot read (2); and
+# on a goal recorded in the browser (web/tests/record-page-goal.mjs), as recorded too.
 set -euo pipefail
 kyu=${1:?the game binary}
 kept=${2:?the kept replay}
+page=${3:?the replay recorded in the browser}
 work=$(mktemp -d "${TMPDIR:-/tmp}/kyu-verify.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 Fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -15,10 +17,12 @@ Verify() {
   [ "$status" = "$want" ] || Fail "kyu --verify $file: status $status, not $want: $(cat "$work/out")"
 }
 
-Verify 0 "$kept"
-grep -qx '記録どおり / as recorded: はい / yes' "$work/out" || Fail "the kept replay: $(cat "$work/out")"
-grep -qx '結果 / result: ゴール / goal' "$work/out" || Fail "the kept replay: $(cat "$work/out")"
-grep -q '^タイム / time: [0-9]*\.[0-9][0-9]$' "$work/out" || Fail "the kept replay: $(cat "$work/out")"
+for replay in "$kept" "$page"; do
+  Verify 0 "$replay"
+  grep -qx '記録どおり / as recorded: はい / yes' "$work/out" || Fail "$replay: $(cat "$work/out")"
+  grep -qx '結果 / result: ゴール / goal' "$work/out" || Fail "$replay: $(cat "$work/out")"
+  grep -q '^タイム / time: [0-9]*\.[0-9][0-9]$' "$work/out" || Fail "$replay: $(cat "$work/out")"
+done
 
 # Another final state claimed: played, and found not to be what the file says.
 sed 's/^final \(.\)/final f\1/; s/^final \(.\{16\}\).*/final \1/' "$kept" >"$work/claims.kyu-replay"

@@ -190,6 +190,30 @@ export async function openGame(page, url, seed) {
   await page.waitForFunction(() => window.Module && Module.calledRun);
 }
 
+// Plays `steps` (as readGoals gives them) on the page in one go: the keys as key-down events of
+// the document, which the game takes as it takes the keyboard's (the runs use keys without
+// modifiers), and the ticks.
+export function playSteps(page, steps) {
+  return page.evaluate((list) => {
+    const keyOf = {Numpad5: 'Clear', Space: ' '};
+    for (const [op, arg] of list) {
+      if (op === 'tick') {
+        Module._KyuTick(arg);
+      } else {
+        document.dispatchEvent(new KeyboardEvent('keydown',
+            {code: arg, key: keyOf[arg] ?? arg, bubbles: true, cancelable: true}));
+      }
+    }
+  }, steps);
+}
+
+// The page's ファイルに保存: the file's name and its text.
+export async function saveReplay(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#replay-save')]);
+  const text = fs.readFileSync(await download.path(), 'utf8');
+  return {name: download.suggestedFilename(), text};
+}
+
 // The places of a stored ranking that hold a run (of level 1 or more), as [level, time].
 export function runsOf(base64) {
   const bytes = Buffer.from(base64 ?? '', 'base64');

@@ -6,26 +6,10 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import {canvasPixels, oneRunRanking, openGame, rankingRowFilled, rankingShown, readGoals, runsOf,
-        session, watch} from './browser.mjs';
+import {canvasPixels, oneRunRanking, openGame, playSteps as play, rankingRowFilled, rankingShown,
+        readGoals, runsOf, session, watch} from './browser.mjs';
 
 const key = 'kyu/data.dat';
-
-// Plays `steps` on the page in one go: the keys as key-down events of the document, which the
-// game takes as it takes the keyboard's (the runs use keys without modifiers), and the ticks.
-function play(page, steps) {
-  return page.evaluate((list) => {
-    const keyOf = {Numpad5: 'Clear', Space: ' '};
-    for (const [op, arg] of list) {
-      if (op === 'tick') {
-        Module._KyuTick(arg);
-      } else {
-        document.dispatchEvent(new KeyboardEvent('keydown',
-            {code: arg, key: keyOf[arg] ?? arg, bubbles: true, cancelable: true}));
-      }
-    }
-  }, steps);
-}
 
 const stored = (page, name = key) => page.evaluate((k) => localStorage.getItem(k), name);
 
