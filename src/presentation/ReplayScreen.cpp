@@ -82,12 +82,7 @@ void DrawRow(TCanvas& c, const ReplayRow& row, int y, bool cursor) {
 }  // namespace
 
 void DrawReplayList(TCanvas& c, const ReplayList& list) {
-  c.CopyMode = SRCCOPY;
-  c.Pen.Color = Color::White;
-  c.Brush.Color = Color::White;
-  c.Rectangle(0, 0, kClientWidth, kClientHeight);
-
-  c.Font.Height = 16;
+  DrawOwnScreenGround(c);
   c.Font.Color = Color::Green;
   c.TextOut(40, 2, kPlaceHeader);
   c.TextOut(100, 2, kLevelHeader);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "state/Game.h"
+
 void DrawSprite(TCanvas& window, int x, int y, const TBitmap& mask, const TBitmap& picture) {
   // (window AND mask) OR picture in one pass; CopyMode is SRCCOPY after, as the screens expect.
   window.DrawMasked(x, y, mask, picture);
@@ -138,4 +140,12 @@ std::vector<std::string_view> Wrapped(TCanvas& c, std::string_view text, int wid
     }
   }
   return lines;
+}
+
+void DrawOwnScreenGround(TCanvas& c) {
+  c.CopyMode = SRCCOPY;
+  c.Pen.Color = Color::White;
+  c.Brush.Color = Color::White;
+  c.Rectangle(0, 0, kClientWidth, kClientHeight);
+  c.Font.Height = 16;
 }

@@ -24,6 +24,10 @@ void DrawLayeredText(TCanvas& canvas, int x, int y, std::initializer_list<TextLa
 // so narrow that two would not cover a digit, so a shorter text drawn in place wipes a longer.
 std::string_view WipingBlanks(TCanvas& canvas);
 
+// The ground of the screens of ours (the replays, today's strip) in the ranking's style: the
+// whole window white, copied as it is drawn, the font 16 px high.
+void DrawOwnScreenGround(TCanvas& c);
+
 // The texts of a time in hundredths of a second, and the lines the screens build from them.
 class FormattedTime {
  public:

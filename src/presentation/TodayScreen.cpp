@@ -69,12 +69,7 @@ void DrawBest(TCanvas& c, int y, int32_t cs, std::string_view none, bool setBack
 }  // namespace
 
 void DrawTodayScreen(TCanvas& c, const TodayScreenData& d) {
-  c.CopyMode = SRCCOPY;
-  c.Pen.Color = Color::White;
-  c.Brush.Color = Color::White;
-  c.Rectangle(0, 0, kClientWidth, kClientHeight);
-
-  c.Font.Height = 16;
+  DrawOwnScreenGround(c);
   c.Font.Color = Color::Green;
   c.TextOut(kLabelX, 2, kScreenName);
   c.Font.Color = Color::Navy;

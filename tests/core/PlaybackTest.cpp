@@ -343,15 +343,7 @@ class ShelfFiles : public PlaybackFiles {
 void PlayOn(HeadlessGame& h, const Replay& r) {
   h.G.Level = r.Level;
   h.Tick();
-  h.Rng.Seed(r.Seed);
-  const uint32_t f1 = h.Clock.Now;
-  for (const ReplayEvent& e : r.Events) {
-    h.Clock.Now = f1 + static_cast<uint32_t>(e.Ms);
-    if (e.What == ReplayEvent::Kind::Key)
-      h.Key(e.Key);
-    else
-      h.Tick(e.Count);
-  }
+  PlayEvents(h, r);
   h.Tick(150);  // the goal's wait, or the game over's
   if (h.G.Scene == Scenes::Ranking) h.Key(VK::Return);
   h.Tick();

@@ -18,6 +18,15 @@
 
 namespace {
 
+// Plays the playback under way at 8 times its speed to its end, the clock moved by hand.
+void WatchToEnd(HeadlessGame& h) {
+  h.Key(VK::Key0 + 8);
+  for (int n = 0; n < 1000 && h.Viewer().PlayState() != ReplayState::Ended; ++n) {
+    h.Clock.Advance(50);
+    h.RunDueTicks();
+  }
+}
+
 // The game's files in the scratch directory, with kept replays given here: each listed in
 // order, read as its text, or refused as a file the player may not read.
 class KeptFiles : public SystemFiles {
@@ -301,11 +310,7 @@ TEST_F(ViewerFixture, WatchingLeavesTheRankingAndTheRecordingAlone) {
   h.Key(VK::F4);
   h.Key(VK::Return);  // place 1's replay: the climb to the goal
   ASSERT_TRUE(h.Viewer().Playing());
-  h.Key(VK::Key0 + 8);
-  for (int n = 0; n < 1000 && h.Viewer().PlayState() != ReplayState::Ended; ++n) {
-    h.Clock.Advance(50);
-    h.RunDueTicks();
-  }
+  WatchToEnd(h);
   ASSERT_EQ(h.Viewer().PlayState(), ReplayState::Ended);
   h.Key(VK::Escape);
   EXPECT_TRUE(h.Viewer().Up()) << "back to the list it was chosen in";
@@ -441,15 +446,7 @@ TEST(ViewerOverTheGamesFiles, AGoalPlayedIsListedAndPlaysToItsLastFrame) {
   h.Tick();
   const Replay& r = Goal();
   while (h.G.Level > r.Level) h.Key(VK::Left);
-  h.Rng.Seed(r.Seed);
-  const uint32_t f1 = h.Clock.Now;
-  for (const ReplayEvent& e : r.Events) {
-    h.Clock.Now = f1 + static_cast<uint32_t>(e.Ms);
-    if (e.What == ReplayEvent::Kind::Key)
-      h.Key(e.Key);
-    else
-      h.Tick(e.Count);
-  }
+  PlayEvents(h, r);
   ASSERT_EQ(h.G.LastRank, 1);
   const std::vector<TColor> live = h.Screen;
   h.Tick(150);
@@ -466,11 +463,7 @@ TEST(ViewerOverTheGamesFiles, AGoalPlayedIsListedAndPlaysToItsLastFrame) {
                                      }));
   h.Key(VK::Return);
   ASSERT_TRUE(h.Viewer().Playing());
-  h.Key(VK::Key0 + 8);
-  for (int n = 0; n < 1000 && h.Viewer().PlayState() != ReplayState::Ended; ++n) {
-    h.Clock.Advance(50);
-    h.RunDueTicks();
-  }
+  WatchToEnd(h);
   ASSERT_EQ(h.Viewer().PlayState(), ReplayState::Ended);
   const TRect& m = kReplayMarkArea;
   int differ = 0;

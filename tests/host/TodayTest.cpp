@@ -67,18 +67,34 @@ void BackToTitle(HeadlessGame& h) {
   h.Tick();
 }
 
+// Gives up the day's attempt under way once its countdown is over, and leaves the game over's
+// wait for the title.
+void GiveUp(HeadlessGame& h) {
+  h.Tick(70);
+  h.Key(VK::Escape);
+  BackToTitle(h);
+}
+
+// The game on the title in a scratch folder with the game's files, at 09:00 in Japan on
+// 2026-12-19.
+class TodayFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    SeedGameFiles(dir);
+    h.Wall.Now = kMorning;
+    ASSERT_TRUE(h.Create());
+    h.Tick();
+  }
+  ScratchDir dir;  // before h, whose files are those of the current directory
+  HeadlessGame h{CodeGlyphs()};
+};
+
 }  // namespace
 
 // F3 opens the day; Esc gives the title back as it was. Nothing on the day's screen reaches the
 // form or the ranking's file.
-TEST(Today, TheDaysScreenOpensOverTheTitleAndGivesItBack) {
-  ScratchDir dir;
-  SeedGameFiles(dir);
+TEST_F(TodayFixture, TheDaysScreenOpensOverTheTitleAndGivesItBack) {
   const std::string ranking = ReadFileBytes("data.dat");
-  HeadlessGame h(CodeGlyphs());
-  h.Wall.Now = kMorning;
-  ASSERT_TRUE(h.Create());
-  h.Tick();
   const std::vector<TColor> title = h.Screen;
   h.Key(VK::F3);
   ASSERT_TRUE(h.Today().Up());
@@ -101,16 +117,11 @@ TEST(Today, TheDaysScreenOpensOverTheTitleAndGivesItBack) {
 // A day's attempt from Enter to the goal: the day's strip at the day's level, counted from its
 // start, its result and replay on the day's record, the ranking's file byte for byte as it was,
 // and the day's screen again after it, with the line to share.
-TEST(Today, ADaysRunToTheGoalGoesToTheDaysRecordAlone) {
+TEST_F(TodayFixture, ADaysRunToTheGoalGoesToTheDaysRecordAlone) {
   const StripDay day = ADayTheClimberClimbs({2026, 12, 19});
   ASSERT_NE(day, StripDay{}) << "no day the climber climbs";
-  ScratchDir dir;
-  SeedGameFiles(dir);
   const std::string ranking = ReadFileBytes("data.dat");
-  HeadlessGame h(CodeGlyphs());
   h.Wall.Now = DayStartMs(day) + 9 * 3600000LL;
-  ASSERT_TRUE(h.Create());
-  h.Tick();
   h.Key(VK::Right);  // the player's own level, 6, comes back after the day's run
   int32_t before[kRankCount];
   std::copy(h.G.RankTimes, h.G.RankTimes + kRankCount, before);
@@ -161,15 +172,10 @@ TEST(Today, ADaysRunToTheGoalGoesToTheDaysRecordAlone) {
 
 // An attempt given up ends on the record as given up; begun at 23:59:59 in Japan and ended after
 // midnight, it is the day it began on; the next attempt is the second.
-TEST(Today, AnAttemptIsTheDayItBeganOn) {
-  ScratchDir dir;
-  SeedGameFiles(dir);
+TEST_F(TodayFixture, AnAttemptIsTheDayItBeganOn) {
   const std::string ranking = ReadFileBytes("data.dat");
-  HeadlessGame h(CodeGlyphs());
   const StripDay day{2026, 12, 19};
   h.Wall.Now = DayStartMs({2026, 12, 20}) - 1000;
-  ASSERT_TRUE(h.Create());
-  h.Tick();
   h.Key(VK::F3);
   h.Key(VK::Return);
   h.Tick(70);
@@ -192,18 +198,10 @@ TEST(Today, AnAttemptIsTheDayItBeganOn) {
 
 // The clock set back behind an attempt already recorded: the screen says so, and the attempt
 // begun then carries the mark on the record and in the shared line.
-TEST(Today, AClockSetBackIsNoticedAndMarked) {
-  ScratchDir dir;
-  SeedGameFiles(dir);
-  HeadlessGame h(CodeGlyphs());
-  h.Wall.Now = kMorning;
-  ASSERT_TRUE(h.Create());
-  h.Tick();
+TEST_F(TodayFixture, AClockSetBackIsNoticedAndMarked) {
   h.Key(VK::F3);
   h.Key(VK::Return);
-  h.Tick(70);
-  h.Key(VK::Escape);
-  BackToTitle(h);
+  GiveUp(h);
   ASSERT_TRUE(h.Today().Up());
   EXPECT_FALSE(h.Today().View().ClockBehind);
   h.Key(VK::Escape);
@@ -212,9 +210,7 @@ TEST(Today, AClockSetBackIsNoticedAndMarked) {
   h.Key(VK::F3);
   EXPECT_TRUE(h.Today().View().ClockBehind);
   h.Key(VK::F1);  // as Enter: the pads' Start and the page's スタート
-  h.Tick(70);
-  h.Key(VK::Escape);
-  BackToTitle(h);
+  GiveUp(h);
   DayRecord rec;
   std::string reason;
   ASSERT_TRUE(FromText(RecordOf(dir, {2026, 12, 19}), rec, reason)) << reason;
@@ -225,14 +221,8 @@ TEST(Today, AClockSetBackIsNoticedAndMarked) {
 }
 
 // A record that cannot be written: Enter says why and starts nothing.
-TEST(Today, ARecordThatCannotBeWrittenStartsNoAttempt) {
-  ScratchDir dir;
-  SeedGameFiles(dir);
+TEST_F(TodayFixture, ARecordThatCannotBeWrittenStartsNoAttempt) {
   ASSERT_TRUE(WriteFileBytes(dir.File("today"), "a file where the folder goes"));
-  HeadlessGame h(CodeGlyphs());
-  h.Wall.Now = kMorning;
-  ASSERT_TRUE(h.Create());
-  h.Tick();
   h.Key(VK::F3);
   h.Key(VK::Return);
   EXPECT_TRUE(h.Today().Up());
@@ -243,22 +233,14 @@ TEST(Today, ARecordThatCannotBeWrittenStartsNoAttempt) {
 
 // Another copy's ranking stored during a day's run becomes the game's once the run is over;
 // the day's ranking never does.
-TEST(Today, ARankingStoredDuringADaysRunWaitsForItsEnd) {
-  ScratchDir dir;
-  SeedGameFiles(dir);
-  HeadlessGame h(CodeGlyphs());
-  h.Wall.Now = kMorning;
-  ASSERT_TRUE(h.Create());
-  h.Tick();
+TEST_F(TodayFixture, ARankingStoredDuringADaysRunWaitsForItsEnd) {
   h.Key(VK::F3);
   h.Key(VK::Return);
   int32_t times[kRankCount], levels[kRankCount];
   for (int n = 0; n < kRankCount; ++n) times[n] = 1000 + n, levels[n] = 10;
   EXPECT_TRUE(h.TakeRanking(times, levels));
   EXPECT_NE(h.G.RankTimes[0], 1000) << "the day's ranking stays during the day's run";
-  h.Tick(70);
-  h.Key(VK::Escape);
-  BackToTitle(h);
+  GiveUp(h);
   EXPECT_EQ(h.G.RankTimes[0], 1000);
   EXPECT_EQ(h.G.RankLevels[19], 10);
 }

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <utility>
 
+#include "backends/headless/Headless.h"
+#include "core/Replay.h"
 #include "platform/BmpFile.h"
 #include "platform/Canvas.h"
 #include "platform/Glyphs.h"
@@ -190,4 +192,16 @@ void CheckCatalogue(const std::string& now, const std::string& path) {
   EXPECT_TRUE(now == kept.str()) << path
                                  << " changed; if that is meant, rerun with "
                                     "KYU_UPDATE_CATALOGUE=1 and review the diff";
+}
+
+void PlayEvents(HeadlessGame& h, const Replay& r) {
+  h.Rng.Seed(r.Seed);
+  const uint32_t f1 = h.Clock.Now;
+  for (const ReplayEvent& e : r.Events) {
+    h.Clock.Now = f1 + static_cast<uint32_t>(e.Ms);
+    if (e.What == ReplayEvent::Kind::Key)
+      h.Key(e.Key);
+    else
+      h.Tick(e.Count);
+  }
 }

@@ -7,7 +7,9 @@
 #include "support/FileBytes.h"
 
 class GlyphSource;
+class HeadlessGame;
 class TCanvas;
+struct Replay;
 
 // Glyphs for the tests of the rules, which need no font: every character fills a box half as
 // wide as the cell is tall, so texts take room as with a real face, and inks the 21 bits of its
@@ -51,6 +53,10 @@ void SeedGameFiles(const ScratchDir& dir);
 // XXH64 (seed 0) of the canvas's pixels' bytes, each pixel low byte first, as on every machine
 // we run: four lanes of 64-bit words, so a frame costs a few hundred microseconds.
 uint64_t FrameHash(const TCanvas& c);
+
+// Plays `r` on `h` from the title as a playback does: the generator given the recorded state,
+// then each event at F1's time (the clock's now) plus its own.
+void PlayEvents(HeadlessGame& h, const Replay& r);
 
 // Compares `now` with the kept catalogue at `path` byte for byte, naming the first line that
 // differs; with KYU_UPDATE_CATALOGUE set it rewrites the file instead and skips the test.
