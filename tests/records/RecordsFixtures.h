@@ -10,13 +10,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "records/RecordsCalls.h"
@@ -61,6 +65,33 @@ class Mounted {
  private:
   std::string target_;
 };
+
+// Runs `work` over and over in a forked child until SIGKILL stops it, after a wait drawn from
+// `rng` of up to `most` once the child has begun; false where the child stopped by itself
+// (`work` failed).
+inline bool KilledMidway(const std::function<bool()>& work,
+                         std::chrono::steady_clock::duration most, std::mt19937& rng) {
+  int ready[2];
+  if (pipe(ready) != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(ready[0]);
+    [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
+    for (;;)
+      if (!work()) _exit(1);
+  }
+  close(ready[1]);
+  char c;
+  [[maybe_unused]] ssize_t r = read(ready[0], &c, 1);
+  close(ready[0]);
+  std::uniform_int_distribution<long long> delay(0, most.count());
+  std::this_thread::sleep_for(std::chrono::steady_clock::duration(delay(rng)));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status);
+}
 
 // Runs `work` in a child process that has given up root, and returns what it wrote back.
 inline std::string AsUnprivileged(const std::function<std::string()>& work) {

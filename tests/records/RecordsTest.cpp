@@ -940,28 +940,10 @@ TEST(RecordsCrash, KilledWhileSavingLeavesOldOrNewRanking) {
   std::mt19937 rng(20240601);
   int sawA = 0, sawB = 0, leftovers = 0;
   for (int k = 0; k < 300; ++k) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(ready[0]);
-      [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
-      for (;;) {
-        if (Save(path, b) || Save(path, a)) _exit(1);
-      }
-    }
-    close(ready[1]);
-    char c;
-    [[maybe_unused]] ssize_t r = read(ready[0], &c, 1);
-    close(ready[0]);
     // Somewhere within the first few saves, at a different point of one each time.
-    std::uniform_int_distribution<long> delay(0, 4 * perSave.count());
-    std::this_thread::sleep_for(std::chrono::steady_clock::duration(delay(rng)));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
+    ASSERT_TRUE(KilledMidway([&] { return Save(path, b) == kOk && Save(path, a) == kOk; },
+                             4 * perSave, rng))
+        << "the saving child stopped by itself";
 
     const std::string now = ReadFileBytes(path);
     ASSERT_EQ(now.size(), 160u) << "after kill " << k;

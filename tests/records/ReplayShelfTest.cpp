@@ -598,27 +598,10 @@ TEST(ReplayCrash, AKilledGoalLosesNoReplayOfTheRanking) {
   std::mt19937 rng(20261219);
   int most = 0, temps = 0;
   for (int round = 1; round <= 150; ++round) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(ready[0]);
-      [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
-      SystemFiles own;
-      for (int n = round * 3000;; ++n)
-        if (goal(own, n)) _exit(1);
-    }
-    close(ready[1]);
-    char c;
-    [[maybe_unused]] ssize_t r = read(ready[0], &c, 1);
-    close(ready[0]);
-    std::uniform_int_distribution<long> delay(0, 4 * perGoal.count());
-    std::this_thread::sleep_for(std::chrono::steady_clock::duration(delay(rng)));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child's goals stopped by themselves";
+    SystemFiles own;
+    int n = round * 3000;
+    ASSERT_TRUE(KilledMidway([&] { return goal(own, n++) == kOk; }, 4 * perGoal, rng))
+        << "the child's goals stopped by themselves";
 
     const std::string when = "after kill " + std::to_string(round);
     check(files, when, true);

@@ -522,27 +522,9 @@ TEST(TodayCrash, AKilledChangeLeavesTheRecordWholeAndItsReplays) {
   size_t attempts = 10;
   int temps = 0;
   for (int round = 1; round <= 150; ++round) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(ready[0]);
-      [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
-      SystemFiles own;
-      for (;;)
-        if (!attempt(own)) _exit(1);
-    }
-    close(ready[1]);
-    char c;
-    [[maybe_unused]] ssize_t r = read(ready[0], &c, 1);
-    close(ready[0]);
-    std::uniform_int_distribution<long> delay(0, 2 * perAttempt.count());
-    std::this_thread::sleep_for(std::chrono::steady_clock::duration(delay(rng)));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child's attempts stopped by themselves";
+    SystemFiles own;
+    ASSERT_TRUE(KilledMidway([&] { return attempt(own); }, 2 * perAttempt, rng))
+        << "the child's attempts stopped by themselves";
 
     const std::string when = "after kill " + std::to_string(round);
     const DayRead now = Read(files, path);
