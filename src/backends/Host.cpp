@@ -218,11 +218,16 @@ constexpr uint16_t kCopyKey = VK::KeyA + ('C' - 'A');
 bool Host::TodayKey(uint16_t key) {
   if (key == VK::Escape) today_.Close();
   if (key == kCopyKey)
-    today_.Copy([&](const std::string& line) { return backEnd_.CopyText(line); });
+    today_.Copy(
+        [&](const std::string& line, const Replay* r) { return backEnd_.CopyText(line, r); });
   // F1 too, as the pads and the page's buttons have no Enter.
   if ((key != VK::Return && key != VK::F1) || !today_.Begin()) return false;
   today_.Close();
   return true;
+}
+
+void Host::CopyFailed() {
+  if (today_.Up()) RunViewer([&] { today_.CopyFailed(); });
 }
 
 void Host::StartDayRun() {

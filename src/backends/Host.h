@@ -72,10 +72,12 @@ class HostBackEnd {
   // storage refused, ending after Terminate). Not called after Create.
   virtual void HandlerDone() {}
 
-  // Puts `text` on the system's clipboard for the player to paste (today's strip's line); false
-  // where it could not. The default has no clipboard.
-  virtual bool CopyText(const std::string& text) {
+  // Puts `text` on the system's clipboard for the player to paste (today's strip's line), with
+  // `replay` (the run it tells of, null where there is none) where the back end can link to it;
+  // false where it could not. The default has no clipboard.
+  virtual bool CopyText(const std::string& text, const Replay* replay) {
     (void)text;
+    (void)replay;
     return false;
   }
 };
@@ -133,6 +135,9 @@ class Host : public AppServices {
   const TodayDesk& Today() const { return today_; }
   bool DayRunUnderWay() const { return dayRun_.On; }
   void SetWallClock(WallClock& wall) { wall_.Use(wall); }
+  // A copy of the day's line that CopyText reported done failed after all (a browser's clipboard
+  // answers later): the day's screen says so, where it is still up.
+  void CopyFailed();
 
   // The program is ending: goals whose save failed get a last try, quietly; the error's
   // message when they are still not saved (the back end may say so where the player can read

@@ -105,18 +105,37 @@ void TodayDesk::RunDue() {
   DrawTodayCountdown(window_, view_.MsUntilNext);
 }
 
-std::string TodayDesk::ShareText() const {
+const DayAttempt* TodayDesk::Best() const {
   const DayAttempt* best = nullptr;
   for (const DayAttempt& a : today_.Attempts)
     if (a.Result == 0 && (!best || a.TimeCs < best->TimeCs)) best = &a;
+  return best;
+}
+
+std::string TodayDesk::ShareText() const {
+  const DayAttempt* best = Best();
   if (!best) return {};
   return ShareLine(today_.Day, today_.Level, best->TimeCs, best->Number, today_.ClockSetBack());
 }
 
-void TodayDesk::Copy(const std::function<bool(const std::string&)>& copy) {
+void TodayDesk::Copy(const std::function<bool(const std::string&, const Replay*)>& copy) {
   const std::string line = ShareText();
-  noticeIsError_ = line.empty() || !copy(line);
+  // The line goes without its replay where that cannot be read: it still tells the time.
+  ReplayRead kept;
+  if (const DayAttempt* best = Best()) {
+    try {
+      kept = FromText(files_.ReadDayReplay(path_, ReplayName(today_.Day, best->Number)));
+    } catch (const FileError&) {
+    }
+  }
+  noticeIsError_ = line.empty() || !copy(line, kept.Ok ? &kept.Run : nullptr);
   notice_ = line.empty() ? kNothingToCopy : noticeIsError_ ? kNotCopied : kCopied;
+  Draw();
+}
+
+void TodayDesk::CopyFailed() {
+  notice_ = kNotCopied;
+  noticeIsError_ = true;
   Draw();
 }
 

@@ -30,8 +30,12 @@ class TodayDesk {
   // The countdown drawn again once its second has changed; the whole screen once the day has.
   void RunDue();
 
-  // C: the line of today's best goal to `copy`, the screen's notice saying whether it went.
-  void Copy(const std::function<bool(const std::string&)>& copy);
+  // C: the line of today's best goal to `copy`, with that attempt's replay where the files have
+  // it (null where not), the screen's notice saying whether it went.
+  void Copy(const std::function<bool(const std::string&, const Replay*)>& copy);
+  // A copy that went, as far as the back end could tell at once, failed after all: the open
+  // screen's notice says so.
+  void CopyFailed();
   // Enter: an attempt begun on the day's record, from now counted whatever becomes of it; false,
   // the notice saying why, when the record cannot be written.
   bool Begin();
@@ -59,6 +63,8 @@ class TodayDesk {
  private:
   void Read();
   void Draw();
+  // Today's best goal, null for none.
+  const DayAttempt* Best() const;
   // The text of a change of the day's record `day`: `now` read and changed by `edit`; "" for a
   // text that is no record of the day, which the files set aside.
   static std::string Changed(const std::string& now, const StripDay& day,

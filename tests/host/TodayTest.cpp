@@ -168,6 +168,15 @@ TEST_F(TodayFixture, ADaysRunToTheGoalGoesToTheDaysRecordAlone) {
   h.Key(kC);
   ASSERT_EQ(h.Copied.size(), 1u);
   EXPECT_EQ(h.Copied[0], ShareLine(day, DayLevel(day, 1), time, 1, false));
+  ASSERT_TRUE(h.CopiedReplays[0]) << "the line goes with the best attempt's replay";
+  EXPECT_EQ(ToText(*h.CopiedReplays[0]), ToText(kept.Run));
+  // Its replay gone, the line still goes, alone.
+  std::filesystem::remove(dir.File("today/" + ReplayName(day, 1) + ".kyu-replay"));
+  h.Key(kC);
+  ASSERT_EQ(h.Copied.size(), 2u);
+  EXPECT_EQ(h.Copied[1], h.Copied[0]);
+  EXPECT_FALSE(h.CopiedReplays[1]);
+  EXPECT_EQ(h.Today().Notice(), "コピーしました。貼り付けて伝えてください。");
 }
 
 // An attempt given up ends on the record as given up; begun at 23:59:59 in Japan and ended after

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,10 @@ class HeadlessGame : public HostBackEnd {
   void Present(const std::vector<TRect>& areas, PresentKind kind) override;
   void Terminate() override { Terminated = true; }
   void ShowErrorBox(const std::string& message) override;
-  // Kept in Copied, as a clipboard would hold it.
-  bool CopyText(const std::string& text) override {
+  // Kept in Copied, as a clipboard would hold it, and the replay handed with it in CopiedReplays.
+  bool CopyText(const std::string& text, const Replay* replay) override {
     Copied.push_back(text);
+    CopiedReplays.push_back(replay ? std::optional<Replay>(*replay) : std::nullopt);
     return true;
   }
 
@@ -89,6 +91,7 @@ class HeadlessGame : public HostBackEnd {
   bool Terminated = false;
   std::vector<std::string> Errors;
   std::vector<std::string> Copied;
+  std::vector<std::optional<Replay>> CopiedReplays;
   std::vector<std::vector<TColor>> ErrorFrames;  // kClientWidth x kClientHeight, row by row
   // What a window would show: the presented areas copied from the canvas, black before; empty
   // for a blind game.

@@ -51,8 +51,9 @@ class SdlApp : public HostBackEnd {
   void Terminate() override { loop_.Quit = true; }
   // Runs the repaint that an expose asked for while a box held the loop.
   void HandlerDone() override;
-  // SDL's clipboard, which the window owns while it is open.
-  bool CopyText(const std::string& text) override;
+  // SDL's clipboard, which the window owns while it is open; the line alone, as a desktop has no
+  // link to a replay.
+  bool CopyText(const std::string& text, const Replay* replay) override;
 
   // Runs once after FormCreate, before the window is shown: test programs set the stage here.
   std::function<void(Host&)> Prepare;

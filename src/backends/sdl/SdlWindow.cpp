@@ -193,4 +193,6 @@ void SdlApp::NoteDamage(const SDL_Event& e) {
   loop_.Damage = Union(loop_.Damage, area);
 }
 
-bool SdlApp::CopyText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+bool SdlApp::CopyText(const std::string& text, const Replay*) {
+  return SDL_SetClipboardText(text.c_str()) == 0;
+}
