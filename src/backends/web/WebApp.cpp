@@ -158,6 +158,7 @@ void WebApp::HandlerDone() {
 }
 
 WebApp::Share WebApp::Shareable(Replay* out) const {
+  if (host_.Today().Up()) return host_.Today().ShareText().empty() ? Share::None : Share::DayLine;
   if (endedOnShow_) {
     if (out) *out = ended_;
     return Share::EndedRun;
@@ -186,8 +187,19 @@ void WebApp::ReportReplays() {
 const std::string& WebApp::SharedReplay(bool link) {
   Replay r;
   shared_.clear();
-  if (Shareable(&r) != Share::None) shared_ = link ? ToLink(r) : ToText(r);
+  const Share share = Shareable(&r);
+  if (share == Share::EndedRun || share == Share::ListRow) shared_ = link ? ToLink(r) : ToText(r);
   return shared_;
+}
+
+bool WebApp::CopyText(const std::string& text, const Replay* replay) {
+  // A link to a replay that is not valid would be refused where it is opened.
+  const std::string link = replay && ReplayProblem(*replay).empty() ? ToLink(*replay) : "";
+  return KyuCopyText(text.c_str(), link.c_str()) != 0;
+}
+
+void WebApp::CopyFailed() {
+  if (!stopped_) host_.CopyFailed();
 }
 
 int WebApp::OpenReplay() {

@@ -18,7 +18,7 @@
 // <canvas>, key-downs from the document and the presses of game pads as virtual-key codes, the
 // timer's ticks, a dialog for errors, and the ranking file kept in the browser's storage. The
 // host runs the handlers. The page shares the replay of a run that ended or of the list's row,
-// and opens one from a link or a file.
+// and today's strip's line with a link to its replay, and opens a replay from a link or a file.
 class WebApp : public HostBackEnd {
  public:
   struct Options {
@@ -71,6 +71,10 @@ class WebApp : public HostBackEnd {
   // The replay to share now, as its link (`link`) or its text; empty when there is none: the
   // run that ended while the screens after it are up, else the list's row under the cursor.
   const std::string& SharedReplay(bool link);
+  // The page could not share or copy the day's line after all (CopyText went on without it).
+  void CopyFailed();
+  // What the day's screen's notice says, for the page's tests.
+  const std::string& TodayNotice() const { return host_.Today().Notice(); }
   // The page lost the canvas's pixels: the form repaints and the whole canvas is put back.
   void Expose();
   // Another page of the site changed the ranking in the storage: the game's ranking becomes it,
@@ -86,6 +90,10 @@ class WebApp : public HostBackEnd {
   // title's first showing, keeps the run that ended and tells the page what it can share, and
   // stops after Terminate.
   void HandlerDone() override;
+  // The day's line, with a link to this page that plays `replay` after it where there is one,
+  // handed to the system's sharing, else to the clipboard (false where the page has neither and
+  // shows it to copy by hand). Both answer later: a refusal then comes back as CopyFailed.
+  bool CopyText(const std::string& text, const Replay* replay) override;
 
  private:
   // The pads' keys, each in turn; with the dialog up only Start, which closes it.
@@ -94,8 +102,9 @@ class WebApp : public HostBackEnd {
   // After a way in has run its handlers: a replay waiting for the title opens once it is up
   // and no dialog stands over it, and the next tick is scheduled.
   void Settle();
-  // Which replay there is to share now (Share), into `out` where there is one.
-  enum class Share : int32_t { None, EndedRun, ListRow };
+  // What there is to share now (Share): a replay, into `out` where there is one, or the day's
+  // line while today's strip's screen is up with a goal today.
+  enum class Share : int32_t { None, EndedRun, ListRow, DayLine };
   Share Shareable(Replay* out) const;
   // Tells the page when what it can share or whether a replay is being watched changed.
   void ReportReplays();

@@ -59,9 +59,14 @@ void KyuWatchPads();
 void KyuEnded();
 // Marks the moment the title is first on the screen.
 void KyuTitleShown();
-// What the page can share now (0 nothing, 1 the run that ended, 2 the replay list's row), and
-// whether a replay is being watched; called when either changed.
+// What the page can share now (0 nothing, 1 the run that ended, 2 the replay list's row, 3
+// today's strip's line), and whether a replay is being watched; called when either changed.
 void KyuReplaysChanged(int32_t share, int32_t watching);
+// Hands today's strip's line `text` (UTF-8), with the link form `link` of its replay made a link
+// to the page after it where `link` is not empty, to the system's sharing, else the clipboard,
+// else shows it to copy by hand (0 then, else 1). A refusal that comes later is told to the
+// program through KyuCopyFailed.
+int32_t KyuCopyText(const char* text, const char* link);
 // The verdict on a replay opened from a link or a file: whether it came to what it records,
 // and what it records: its level, its result (0 goal, 1 exhausted, 2 given up) and a goal's
 // time in hundredths.

@@ -271,6 +271,10 @@ mergeInto(LibraryManager.library, {
     kyuPage.replays(share, watching !== 0);
   },
 
+  KyuCopyText: function(text, link) {
+    return kyuPage.copyText(UTF8ToString(text), UTF8ToString(link)) ? 1 : 0;
+  },
+
   KyuReplayChecked: function(asRecorded, level, result, timeCs) {
     kyuPage.replayChecked(asRecorded !== 0, level, result, timeCs);
   },

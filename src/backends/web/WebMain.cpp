@@ -1,15 +1,58 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "backends/headless/Headless.h"
+#include "backends/headless/Playback.h"
 #include "backends/web/WebApp.h"
+#include "core/Replay.h"
+#include "core/ReplayHashes.h"
+#include "core/TodaysStrip.h"
+#include "platform/VirtualKeys.h"
+#include "state/Game.h"
 
 namespace {
 
 // The one game of the page; it lives as long as the page does.
 WebApp* App = nullptr;
+
+// For each date of `dates` (one a line) the line tests/core/catalogue/days.txt holds for it: its
+// level, its seed and the hash of the strip F1 makes, on a blind game of this build as the
+// desktop's test plays it.
+std::string DayLines(const std::string& dates) {
+  PlainGlyphs glyphs;
+  PlaybackFiles files;
+  HeadlessGame h(glyphs, files, true);
+  if (!h.Create()) return "start-up: " + h.Errors.back() + "\n";
+  std::string lines;
+  for (size_t at = 0, end; (end = dates.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string date = dates.substr(at, end - at);
+    StripDay d;
+    if (!ParseDay(date, d)) {
+      lines += date + " is no day\n";
+      continue;
+    }
+    const uint64_t seed = DaySeed(d, Replay::kRulesVersion);
+    const int32_t level = DayLevel(d, Replay::kRulesVersion);
+    h.G.Level = level;
+    h.Tick();
+    h.Rng.Seed(seed);
+    h.Key(VK::F1);
+    char line[96];
+    std::snprintf(line, sizeof line, "%s level %d seed %016llx strip %016llx\n", date.c_str(),
+                  level, static_cast<unsigned long long>(seed),
+                  static_cast<unsigned long long>(StripHash(h.G)));
+    lines += line;
+    h.Tick(70);  // the countdown, which Esc does not cut short
+    h.Key(VK::Escape);
+    h.Tick(100);
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -67,6 +110,21 @@ EMSCRIPTEN_KEEPALIVE int KyuOpenReplay() { return App ? App->OpenReplay() : -1; 
 // The replay there is to share now, as its link (`link` 1) or its text; empty when none.
 EMSCRIPTEN_KEEPALIVE const char* KyuSharedReplay(int link) {
   return App ? App->SharedReplay(link != 0).c_str() : "";
+}
+
+// Today's strip's line could not be shared or copied after all.
+EMSCRIPTEN_KEEPALIVE void KyuCopyFailed() {
+  if (App) App->CopyFailed();
+}
+
+// For the page's tests: what the day's screen's notice says, and the catalogue's lines of
+// today's strip for `dates` (see DayLines).
+EMSCRIPTEN_KEEPALIVE const char* KyuTodayNotice() { return App ? App->TodayNotice().c_str() : ""; }
+
+EMSCRIPTEN_KEEPALIVE const char* KyuDayLines(const char* dates) {
+  static std::string lines;
+  lines = DayLines(dates);
+  return lines.c_str();
 }
 
 }  // extern "C"
