@@ -7,14 +7,16 @@
 // another rasteriser), and data.dat as the session left it. It also gets goals-1.txt and
 // goals-2.txt: two games of other seeds that each climb to the goal kGoalRuns times in a row,
 // the steps with a line "goal LEVEL TIME" after each goal, for the test of two pages that
-// share one ranking. For each REPLAY it gets REPLAY.frames: the run played live, as the desktop
-// plays it, and what the page's playback of it must show after each of its events.
+// share one ranking, and day.txt: a run of today's strip to the goal (WriteDayRun). For each
+// REPLAY it gets REPLAY.frames: the run played live, as the desktop plays it, and what the
+// page's playback of it must show after each of its events.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -26,6 +28,7 @@
 #include "backends/headless/Playback.h"
 #include "core/KeyTable.h"
 #include "core/Replay.h"
+#include "core/TodaysStrip.h"
 #include "fonts/FreeTypeGlyphs.h"
 #include "platform/VirtualKeys.h"
 #include "player/ClimbingPlayer.h"
@@ -135,11 +138,8 @@ void EnterFreshFolder(const std::string& work, const std::string& name, const st
   if (chdir(dir.c_str()) != 0) Fail("cannot enter " + dir);
 }
 
-void RemoveFolder(const std::string& dir) {
-  for (const char* file : {"gra.bmp", "data.dat", "data.dat.lock"})
-    unlink((dir + "/" + file).c_str());
-  rmdir(dir.c_str());
-}
+// With what the games kept there: replays, today's strip's records.
+void RemoveFolder(const std::string& dir) { std::filesystem::remove_all(dir); }
 
 class Session {
  public:
@@ -262,6 +262,7 @@ class GoalSession {
 
   bool Clean() const { return game_.Errors.empty(); }
   std::string Text() const { return script_.str(); }
+  HeadlessGame& Headless() { return game_; }
 
  private:
   HeadlessGame game_;
@@ -367,6 +368,45 @@ bool PlayGoals(GoalSession& s) {
     if (s.G().Scene != Scenes::Title) return false;
   }
   return s.Clean();
+}
+
+// Today's strip's run on a day the careful climber takes to the goal, from 2026-12-19 on, its
+// clock at nine in the morning in Japan: F3, Enter, the countdown, the climb on the cursor
+// block's keys, the goal's ranking left for the day's screen, C there. `out` gets "now" and the
+// clock's ms, "day" and the date, the steps (a line "goal LEVEL TIME" after the goal's key and
+// its tick) and "line" with the line C copied.
+void WriteDayRun(GlyphSource& glyphs, const std::string& work, const std::string& sheet,
+                 const std::string& out) {
+  for (int k = 0; k < 40; ++k) {
+    const StripDay d = DayOfNumber(DayNumber({2026, 12, 19}) + k);
+    const int64_t now = DayStartMs(d) + 9 * 3600000LL;
+    EnterFreshFolder(work, "day", sheet);
+    GoalSession s(glyphs, 1);
+    s.Headless().Wall.Now = now;
+    s.Tick(1);
+    s.Key("F3", VK::F3);
+    s.Key("Enter", VK::Return);
+    s.Tick(70);
+    const bool reached = ClimbToGoal(s, 1);
+    if (reached) {
+      s.Line("goal " + std::to_string(s.G().Level) + " " + std::to_string(s.G().ElapsedCs));
+      s.Tick(150);
+      s.Key("Space", VK::Space);
+      s.Tick(1);
+      s.Key("KeyC", VK::KeyA + ('C' - 'A'));
+    }
+    std::vector<std::string>& copied = s.Headless().Copied;
+    const bool done = reached && s.Clean() && s.Headless().Today().Up() && copied.size() == 1;
+    RemoveFolder(work + "/day");
+    if (!reached) continue;
+    if (!done) Fail("today's strip's run of " + DayText(d) + " did not end on the day's screen");
+    std::ofstream(out) << "now " << now << "\nday " << DayText(d) << "\n"
+                       << s.Text() << "line " << copied[0] << "\n";
+    std::printf("kyu-frames: today's strip of %s climbed, in %s\n", DayText(d).c_str(),
+                out.c_str());
+    return;
+  }
+  Fail("no day from 2026-12-19 on that the climber takes to the goal");
 }
 
 // A game's files with the site's sheet and an empty ranking in memory, as the page starts with.
@@ -480,8 +520,9 @@ int main(int argc, char** argv) {
     std::printf("kyu-frames: seed %llu, %d goals in %s\n", static_cast<unsigned long long>(s),
                 kGoalRuns, name.c_str());
   }
-  rmdir(work);
   if (written < 2) Fail("no two seeds up to 200 reach the goal every time");
+  WriteDayRun(face, work, sheet, out + "/day.txt");
+  RemoveFolder(work);
 
   for (const std::string& path : replays) {
     std::string name = path.substr(path.rfind('/') + 1);
