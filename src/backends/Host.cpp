@@ -193,7 +193,11 @@ bool Host::OpenReplay(const Replay& r) {
   const int32_t scene = form_.G.Scene;
   if (!viewer_.Up() && scene != Scenes::Title && scene != Scenes::TitleDue) return false;
   std::string why;
-  RunViewer([&] { why = viewer_.Play(r); });
+  RunViewer([&] {
+    why = viewer_.Play(r);
+    // Over today's strip's screen too (a link opened there): the title comes back after it.
+    if (why.empty()) today_.Close();
+  });
   if (!why.empty()) ShowError(why);
   return why.empty();
 }

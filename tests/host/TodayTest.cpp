@@ -253,3 +253,17 @@ TEST_F(TodayFixture, ARankingStoredDuringADaysRunWaitsForItsEnd) {
   EXPECT_EQ(h.G.RankTimes[0], 1000);
   EXPECT_EQ(h.G.RankLevels[19], 10);
 }
+
+// A replay opened over the day's screen (a link the page is given) plays, and leaves for the
+// title as it does from the title.
+TEST_F(TodayFixture, AReplayOpenedOverTheDaysScreenLeavesForTheTitle) {
+  const std::vector<TColor> title = h.Screen;
+  h.Key(VK::F3);
+  const ReplayRead goal = FromText(ReadFileBytes(KYU_KEPT_REPLAY));
+  ASSERT_TRUE(goal.Ok) << goal.Reason;
+  ASSERT_TRUE(h.OpenReplay(goal.Run));
+  EXPECT_FALSE(h.Today().Up());
+  h.Key(VK::Escape);
+  EXPECT_FALSE(h.Viewer().Up());
+  EXPECT_EQ(h.Screen, title);
+}
