@@ -91,9 +91,9 @@ class GameFiles {
   // `change` gets its text as it is now ("" for none, or for one that could not be read, which
   // is set aside first and named in `setAside`) and returns the new text, written beside and
   // renamed into place; an empty text back says what it got is no record either, which is then
-  // set aside the same way and `change` asked again with "". A `replayName` keeps `replayText` under it first, the same way. Then the
-  // days before `keepFrom` go, with their replays. Throws FileError; a failure to set aside or
-  // to take away old days does not stop the change.
+  // set aside the same way and `change` asked again with "". A `replayName` keeps `replayText`
+  // under it first, the same way. Then the days before `keepFrom` go, with their replays. Throws
+  // FileError; a failure to set aside or to take away old days does not stop the change.
   virtual void UpdateDay(const std::string& path, const std::string& day,
                          const std::function<std::string(const std::string& now)>& change,
                          const std::string& replayName, const std::string& replayText,
