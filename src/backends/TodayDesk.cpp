@@ -1,6 +1,7 @@
 #include "backends/TodayDesk.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/FileError.h"
 #include "presentation/TodayScreen.h"
@@ -25,8 +26,10 @@ TodayDesk::TodayDesk(TCanvas& window, GameFiles& files, WallClock& wall)
 void TodayDesk::Open(const std::string& rankingPath) {
   path_ = rankingPath;
   up_ = true;
-  notice_.clear();
-  noticeIsError_ = false;
+  // What an attempt's start set aside is told when the screen comes back after the attempt.
+  notice_ = std::move(heldNotice_);
+  noticeIsError_ = !notice_.empty();
+  heldNotice_.clear();
   Read();
   Draw();
 }
@@ -178,10 +181,7 @@ bool TodayDesk::Begin() {
     Draw();
     return false;
   }
-  if (!aside.empty()) {
-    notice_ = kSetAsideBefore + aside + kSetAsideAfter;
-    noticeIsError_ = true;
-  }
+  if (!aside.empty()) heldNotice_ = kSetAsideBefore + aside + kSetAsideAfter;
   attempt_ = {day, begun.Attempts.back().Number, begun.Level, DaySeed(day, Replay::kRulesVersion)};
   dayBest_.clear();
   for (const DayAttempt& a : begun.Attempts)

@@ -81,6 +81,7 @@ class TodayDesk {
   TodayView view_;
   std::string notice_;
   bool noticeIsError_ = false;
+  std::string heldNotice_;   // for the screen's next opening
   int64_t shownSecond_ = 0;  // the second of the countdown on the screen
 
   Attempt attempt_;

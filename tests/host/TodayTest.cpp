@@ -267,3 +267,24 @@ TEST_F(TodayFixture, AReplayOpenedOverTheDaysScreenLeavesForTheTitle) {
   EXPECT_FALSE(h.Viewer().Up());
   EXPECT_EQ(h.Screen, title);
 }
+
+// A record broken past its first line is set aside as the next attempt begins, and the day's
+// screen names where it went when it comes back after the attempt.
+TEST_F(TodayFixture, ABrokenRecordIsSetAsideAtTheNextAttemptAndNamed) {
+  std::filesystem::create_directory(dir.File("today"));
+  const std::string broken = "kyu-day 1\nday 2026-12-19\nlevel x\n";
+  ASSERT_TRUE(WriteFileBytes(dir.File("today/2026-12-19.kyu-day"), broken));
+  h.Key(VK::F3);
+  EXPECT_NE(h.Today().Notice().find("3 行目"), std::string::npos) << h.Today().Notice();
+  h.Key(VK::Return);
+  ASSERT_TRUE(h.DayRunUnderWay());
+  GiveUp(h);
+  ASSERT_TRUE(h.Today().Up());
+  const std::string& notice = h.Today().Notice();
+  const std::string before = "読めなかった今日の道の記録は ";
+  ASSERT_EQ(notice.rfind(before, 0), 0u) << notice;
+  const std::string aside =
+      notice.substr(before.size(), notice.find(' ', before.size()) - before.size());
+  EXPECT_EQ(ReadFileBytes(aside), broken);
+  EXPECT_EQ(h.Today().View().Attempts, 1);
+}
