@@ -194,12 +194,14 @@ test('a day\'s record damaged by hand is set aside and named on the day\'s scree
   const aside = `${record}.unreadable-1`;
   const day = run.day.replaceAll('-', '\\-');
   // Set aside as the screen reads it, or named by its broken line there and set aside by the
-  // attempt that Enter begins.
+  // attempt that Enter begins, which the screen names when it comes back after the attempt.
   const cases = [
     {what: 'not ASCII', value: 'kyu-day 1\n\u30ad\u30e5\u30fc\n',
-     named: new RegExp(`^今日の道の記録 ${day}.*読めなかった今日の道の記録は ${aside.replaceAll('.', '\\.')} として残しました。$`, 's')},
+     named: new RegExp(`^今日の道の記録 ${day}.*読めなかった今日の道の記録は ${aside.replaceAll('.', '\\.')} として残しました。$`, 's'),
+     after: /^$/},
     {what: 'broken after its first line', value: `kyu-day 1\nday ${run.day}\nlevel x\n`,
-     named: new RegExp(`^${day}: 今日の道の記録が 3 行目で壊れています。$`)},
+     named: new RegExp(`^${day}: 今日の道の記録が 3 行目で壊れています。$`),
+     after: new RegExp(`^読めなかった今日の道の記録は ${aside.replaceAll('.', '\\.')} として残しました。$`)},
   ];
   for (const c of cases) {
     await t.test(c.what, async (t2) => {
@@ -218,7 +220,7 @@ test('a day\'s record damaged by hand is set aside and named on the day\'s scree
       assert.equal(await stored(page, record),
                    `kyu-day 1\nday ${run.day}\nlevel ${run.level}\nattempt 1 ${run.now} given-up 0\n`);
       assert.equal(await stored(page, aside), c.value, 'the damaged record kept');
-      assert.equal(await notice(page), '', 'the day\'s screen again');
+      assert.match(await notice(page), c.after, 'the day\'s screen again');
       assert.deepEqual(problems, []);
     });
   }
