@@ -75,22 +75,10 @@ TEST(TodaysStrip, TheDaysStripsArePinned) {
   ASSERT_TRUE(h.Create());
   for (const StripDay& d : {Day(2026, 12, 19), Day(2026, 12, 31), Day(2027, 1, 1), Day(2028, 2, 29),
                             Day(2028, 3, 1), Day(2100, 3, 1)}) {
-    const uint64_t seed = DaySeed(d, Replay::kRulesVersion);
     const int32_t level = DayLevel(d, Replay::kRulesVersion);
     ASSERT_GE(level, 1);
     ASSERT_LE(level, 10);
-    h.G.Level = level;
-    h.Tick();
-    h.Rng.Seed(seed);
-    h.Key(VK::F1);
-    char line[96];
-    std::snprintf(line, sizeof line, "%s level %d seed %016llx strip %016llx\n", DayText(d).c_str(),
-                  level, static_cast<unsigned long long>(seed),
-                  static_cast<unsigned long long>(StripHash(h.G)));
-    now += line;
-    h.Tick(70);  // the countdown, which Esc does not cut short
-    h.Key(VK::Escape);
-    h.Tick(100);
+    now += DayLine(h, d);
     ASSERT_EQ(h.G.Scene, Scenes::Title);
   }
   EXPECT_NE(DaySeed(Day(2026, 12, 19), 1), DaySeed(Day(2026, 12, 19), 2)) << "rules in the seed";

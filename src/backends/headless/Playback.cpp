@@ -111,3 +111,20 @@ ReplayCheck PlayReplay(const Replay& r, const PlaybackOptions& options) {
   check.Ok = check.Differences.empty();
   return check;
 }
+
+std::string DayLine(HeadlessGame& h, const StripDay& d) {
+  const uint64_t seed = DaySeed(d, Replay::kRulesVersion);
+  const int32_t level = DayLevel(d, Replay::kRulesVersion);
+  h.G.Level = level;
+  h.Tick();
+  h.Rng.Seed(seed);
+  h.Key(VK::F1);
+  char line[96];
+  std::snprintf(line, sizeof line, "%s level %d seed %016llx strip %016llx\n", DayText(d).c_str(),
+                level, static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(StripHash(h.G)));
+  h.Tick(70);  // the countdown, which Esc does not cut short
+  h.Key(VK::Escape);
+  h.Tick(100);
+  return line;
+}

@@ -7,6 +7,7 @@
 
 #include "backends/RankingInMemory.h"
 #include "core/Replay.h"
+#include "core/TodaysStrip.h"
 #include "platform/GameFiles.h"
 #include "platform/Glyphs.h"
 
@@ -55,6 +56,10 @@ struct ReplayCheck {
   size_t EventsPlayed = 0;
   Replay Played;  // the playback's own recording of the run
 };
+
+// The line the pinned catalogue of today's strips holds for `d`: its date, level, seed and the
+// hash of the strip its F1 makes, played on `h` from its title and given up back to the title.
+std::string DayLine(HeadlessGame& h, const StripDay& d);
 
 // Plays `r` on a headless game of its own: shown, the title drawn at the recorded level, the
 // generator given the recorded state, then each event at F1's time plus its own on a hand-set

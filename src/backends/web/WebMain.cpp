@@ -10,10 +10,7 @@
 #include "backends/headless/Playback.h"
 #include "backends/web/WebApp.h"
 #include "core/Replay.h"
-#include "core/ReplayHashes.h"
 #include "core/TodaysStrip.h"
-#include "platform/VirtualKeys.h"
-#include "state/Game.h"
 
 namespace {
 
@@ -36,20 +33,7 @@ std::string DayLines(const std::string& dates) {
       lines += date + " is no day\n";
       continue;
     }
-    const uint64_t seed = DaySeed(d, Replay::kRulesVersion);
-    const int32_t level = DayLevel(d, Replay::kRulesVersion);
-    h.G.Level = level;
-    h.Tick();
-    h.Rng.Seed(seed);
-    h.Key(VK::F1);
-    char line[96];
-    std::snprintf(line, sizeof line, "%s level %d seed %016llx strip %016llx\n", date.c_str(),
-                  level, static_cast<unsigned long long>(seed),
-                  static_cast<unsigned long long>(StripHash(h.G)));
-    lines += line;
-    h.Tick(70);  // the countdown, which Esc does not cut short
-    h.Key(VK::Escape);
-    h.Tick(100);
+    lines += DayLine(h, d);
   }
   return lines;
 }
