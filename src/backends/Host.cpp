@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/EndOfRun.h"
@@ -37,7 +38,8 @@ bool Host::Create() {
 void Host::Shown(bool presentAll) {
   shown_ = true;
   PresentChanges(presentAll);
-  ticks_.Start(clock_.NowMs());
+  lastAt_ = clock_.NowMs();
+  ticks_.Start(lastAt_);
 }
 
 void Host::PresentChanges(bool repair) {
@@ -50,9 +52,11 @@ void Host::PresentChanges(bool repair) {
 bool Host::TicksMatter() const { return LookAhead(form_.G).Matter; }
 
 template <class Handler>
-void Host::Run(Handler handler, bool repair, const ReplayEvent* event) {
+void Host::Run(Handler handler, bool repair, const ReplayEvent* event,
+               std::optional<int32_t> dueAt) {
   const bool ticking = TicksMatter();
-  const int32_t at = clock_.NowMs();
+  const int32_t at = dueAt ? *dueAt : clock_.NowMs();
+  if (event) lastAt_ = at;
   held_.Hold(at);
   if (event) RecordBefore(*event, at);
   try {
@@ -113,7 +117,9 @@ uint16_t Host::Point(int x, int y) {
   return key;
 }
 
-void Host::Tick() {
+void Host::Tick() { TimerTick(std::nullopt); }
+
+void Host::TimerTick(std::optional<int32_t> dueAt) {
   if (today_.Up()) {
     RunViewer([&] { today_.RunDue(); });
     return;
@@ -122,8 +128,11 @@ void Host::Tick() {
     RunViewer([&] { viewer_.RunDue(); });
     return;
   }
+  // Never before the handler that ran last: a back end may have dispatched an event between the
+  // tick's due time and its run.
+  if (dueAt && MsBetween(lastAt_, *dueAt) > 0) dueAt = lastAt_;
   const ReplayEvent e{ReplayEvent::Kind::Ticks};
-  Run([&] { form_.Timer1Timer(); }, false, &e);
+  Run([&] { form_.Timer1Timer(); }, false, &e, dueAt);
 }
 
 void Host::RunDueTicks() {
@@ -136,7 +145,9 @@ void Host::RunDueTicks() {
     return;
   }
   if (!shown_ || !TicksMatter()) return;
-  for (int n = ticks_.Due(clock_.NowMs()); n > 0; --n) Tick();
+  const TickSchedule::Ticks due = ticks_.Due(clock_.NowMs());
+  for (int n = 0; n < due.Count; ++n)
+    TimerTick(static_cast<int32_t>(static_cast<uint32_t>(due.FirstMs) + uint32_t(n) * kTickMs));
 }
 
 void Host::DropDueTicks() {

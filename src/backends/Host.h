@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,8 +112,9 @@ class Host : public AppServices {
   // the damaged area; empty: the whole.
   void Paint(const TRect& area = {});
 
-  // The timer, on the schedule of TickSchedule: the ticks due by now; while the replays are up,
-  // their playback's events due by now instead.
+  // The timer, on the schedule of TickSchedule: the ticks due by now, each with the clock held
+  // at the time it fell due (or at the last key, were that later), so that how late the loop
+  // woke changes nothing; while the replays are up, their playback's events due by now instead.
   void RunDueTicks();
   // The ticks due by now are dropped, as behind a box that does not hold the thread.
   void DropDueTicks();
@@ -216,9 +218,13 @@ class Host : public AppServices {
     Host& host_;
   };
 
-  // `event` is the key or tick the handler is, for the recorder; null for a repaint.
+  // `event` is the key or tick the handler is, for the recorder; null for a repaint. The clock is
+  // held at `dueAt` where given (a tick of the schedule), else at the time it reads now.
   template <class Handler>
-  void Run(Handler handler, bool repair, const ReplayEvent* event);
+  void Run(Handler handler, bool repair, const ReplayEvent* event,
+           std::optional<int32_t> dueAt = std::nullopt);
+  // A tick of the form's timer, held at the time it fell due on the schedule; without one, now.
+  void TimerTick(std::optional<int32_t> dueAt);
   void RecordBefore(const ReplayEvent& e, int32_t at);
   void RecordAfter(const ReplayEvent& e);
   // The run being recorded as it ends now, after `turns` turns.
@@ -280,6 +286,7 @@ class Host : public AppServices {
   };
   DayRun dayRun_;
   TickSchedule ticks_;
+  int32_t lastAt_ = 0;  // the time the last key or tick was held at
   bool shown_ = false;
 
   bool recordingOn_ = true;

@@ -20,18 +20,21 @@ void TickSchedule::Start(int32_t nowMs) {
   planned_ = false;
 }
 
-int TickSchedule::Due(int32_t nowMs) {
-  if (MsBetween(nowMs, next_) < 0) return 0;
-  int count = 1;
+TickSchedule::Ticks TickSchedule::Due(int32_t nowMs) {
+  const int32_t behind = MsBetween(nowMs, next_);
+  if (behind < 0) return {};
+  Ticks due{1, next_};
   if (planned_) {
     const int32_t last = MsBetween(nowMs, wakeAt_) >= 0 ? wakeAt_ : nowMs;
-    count = MsBetween(last, next_) / kTickMs + 1;
+    due.Count = MsBetween(last, next_) / kTickMs + 1;
+  } else {
+    due.FirstMs = Later(next_, behind / kTickMs * int64_t{kTickMs});
   }
   planned_ = false;
-  next_ = Later(next_, int64_t{count} * kTickMs);
+  next_ = Later(due.FirstMs, int64_t{due.Count} * kTickMs);
   const int32_t late = MsBetween(nowMs, next_);
   if (late >= 0) next_ = Later(next_, (late / kTickMs + 1) * int64_t{kTickMs});
-  return count;
+  return due;
 }
 
 void TickSchedule::Resume(int32_t eventMs) {

@@ -8,14 +8,20 @@ struct TickOutlook;
 // held the loop runs late, once, and the others due meanwhile are dropped. A loop asleep through
 // ticks that change nothing on the screen (TickOutlook) runs each of them when it wakes, before
 // anything else, so they count as if each had run on time; it wakes for the first tick that can
-// show something, or at an event.
+// show something, or at an event. Each tick is given the grid time it fell due at, so a loop
+// that wakes a little late runs what one on time would, and a replay need not write it.
 class TickSchedule {
  public:
   // The first tick is due at `nowMs`.
   void Start(int32_t nowMs);
   // The ticks to run at `nowMs`, now taken as run: those slept through by plan that have fallen
-  // due, else one if a tick is due; any other tick due then is dropped.
-  int Due(int32_t nowMs);
+  // due, else one if a tick is due, the last of those due; any other tick due then is dropped.
+  // They fell due at FirstMs and every kTickMs after.
+  struct Ticks {
+    int Count = 0;
+    int32_t FirstMs = 0;
+  };
+  Ticks Due(int32_t nowMs);
   // A handler ran: what a sleep was planned on may have changed.
   void HandlerRan() { planned_ = false; }
   // Ticks came to matter again through an event at `eventMs`: they resume on their grid as if

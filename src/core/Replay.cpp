@@ -1,5 +1,6 @@
 #include "core/Replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -22,9 +23,11 @@ constexpr const char* kOddLine = "リプレイに読めない行があります�
 
 std::string OtherFormat(int64_t n) {
   return "このリプレイは形式 " + std::to_string(n) +
-         " で書かれています。このゲームが読める形式は " + std::to_string(Replay::kFormatVersion) +
-         " です。";
+         " で書かれています。このゲームが読める形式は " + std::to_string(Replay::kFirstFormat) +
+         " から " + std::to_string(Replay::kFormatVersion) + " です。";
 }
+
+bool KnownFormat(int32_t f) { return f >= Replay::kFirstFormat && f <= Replay::kFormatVersion; }
 
 std::string OtherRules(int64_t n) {
   return "このリプレイはルール " + std::to_string(n) + " のものです。このゲームのルールは " +
@@ -111,12 +114,93 @@ constexpr uint64_t kCodeTick = 0, kCodeTicks = 1, kCodeLetter = 2, kCodeKey = 13
 // A tick a timer's period and then some ms (the varint's upper bits) after the event before:
 // the countdown's ticks and those between quick keys, each in one byte.
 constexpr uint64_t kCodeNextTick = 14;
+// Format 2: the grid stops.
+constexpr uint64_t kCodeStop = 15;
 constexpr int32_t kTimerMs = 33;
 
 int LetterIndex(uint16_t key) {
   for (int i = 0; i < kLetterCount; ++i)
     if (kLetters[i].Key == key) return i;
   return -1;
+}
+
+// What a form writes: the events, but in format 2 without the ticks the timer's grid gives, and
+// with a stop where the grid gives ticks that did not run.
+struct Token {
+  enum class Kind : uint8_t { Key, Ticks, Stop };
+  Kind What = Kind::Key;
+  uint16_t Key = 0;
+  uint16_t Count = 1;  // ticks at that time
+  int32_t Ms = 0;
+};
+
+// Format 2's grid: after a tick written at T, one is due at T + kTimerMs and every kTimerMs
+// after. The due ones run, unwritten, before the next key or stop written at or after their
+// time, and before the next tick written a whole period after it; after a stop none is due
+// until a tick is written.
+class TickGrid {
+ public:
+  // Format 1 has no grid: every event is written.
+  explicit TickGrid(int32_t format) : gives_(format >= 2) {}
+  // The events `t` stands for, after those the grid gives before it, added to `out`; false when
+  // they come to more than a replay holds.
+  bool Add(const Token& t, std::vector<ReplayEvent>& out) {
+    const int64_t upTo = t.What == Token::Kind::Ticks ? int64_t{t.Ms} - kTimerMs : t.Ms;
+    for (; on_ && next_ <= upTo; next_ += kTimerMs) {
+      if (out.size() >= Replay::kMaxEvents) return false;
+      out.push_back({ReplayEvent::Kind::Ticks, 0, 1, static_cast<int32_t>(next_)});
+    }
+    if (t.What == Token::Kind::Stop) {
+      on_ = false;
+      return true;
+    }
+    if (out.size() >= Replay::kMaxEvents) return false;
+    const bool tick = t.What == Token::Kind::Ticks;
+    out.push_back({tick ? ReplayEvent::Kind::Ticks : ReplayEvent::Kind::Key, t.Key, t.Count, t.Ms});
+    if (tick) on_ = gives_, next_ = int64_t{t.Ms} + kTimerMs;
+    return true;
+  }
+
+ private:
+  bool gives_;
+  bool on_ = false;
+  int64_t next_ = 0;
+};
+
+// The tokens that read back as `r`'s events: in format 1 the events themselves; in format 2 a
+// single tick at the grid's next time is left out where the grid gives it back in its place.
+std::vector<Token> Written(const Replay& r) {
+  std::vector<Token> out;
+  const std::vector<ReplayEvent>& ev = r.Events;
+  out.reserve(ev.size());
+  const bool grid = r.Format >= 2;
+  bool on = false;
+  int64_t next = 0;
+  int32_t last = 0;  // the time of the last event, written or not
+  for (size_t i = 0; i < ev.size(); ++i) {
+    const ReplayEvent& e = ev[i];
+    const bool tick = e.What == ReplayEvent::Kind::Ticks;
+    // Whether the reader, come to `after`, gives the grid's tick due at `at` before it.
+    const auto givesBefore = [](const ReplayEvent& after, int64_t at) {
+      return after.What == ReplayEvent::Kind::Key ? after.Ms >= at : after.Ms - kTimerMs >= at;
+    };
+    if (grid && on && tick && e.Count == 1 && e.Ms == next && i + 1 < ev.size() &&
+        givesBefore(ev[i + 1], e.Ms)) {
+      next += kTimerMs;
+      last = e.Ms;
+      continue;
+    }
+    // Ticks the grid would give before this event that did not run: stopped after the last one.
+    const int64_t upTo = tick ? int64_t{e.Ms} - kTimerMs : e.Ms;
+    if (grid && on && next <= upTo) {
+      out.push_back({Token::Kind::Stop, 0, 1, last});
+      on = false;
+    }
+    out.push_back({tick ? Token::Kind::Ticks : Token::Kind::Key, e.Key, e.Count, e.Ms});
+    if (tick) on = true, next = int64_t{e.Ms} + kTimerMs;
+    last = e.Ms;
+  }
+  return out;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -287,13 +371,13 @@ std::string ReadHeaderValue(Field f, std::string_view v, Replay& r) {
 // The events from at to the end: deltas and letters, lines broken between events.
 std::string ReadTextEvents(std::string_view s, size_t at, Replay& r) {
   int64_t ms = 0;
-  while (true) {
+  TickGrid grid(r.Format);
+  for (size_t n = 1;; ++n) {
     while (at < s.size() &&
            (s[at] == '\n' || (s[at] == '\r' && at + 1 < s.size() && s[at + 1] == '\n')))
       ++at;
     if (at >= s.size()) return {};
-    const size_t n = r.Events.size() + 1;
-    if (n > Replay::kMaxEvents) return kTooMany;
+    if (r.Events.size() >= Replay::kMaxEvents) return kTooMany;
     if (!IsDigit(s[at])) return BadEvent(n);
     int64_t delta = 0;
     while (at < s.size() && IsDigit(s[at])) {
@@ -302,11 +386,11 @@ std::string ReadTextEvents(std::string_view s, size_t at, Replay& r) {
     }
     ms += delta;
     if (at >= s.size()) return kCutEvent;
-    ReplayEvent e;
-    e.Ms = static_cast<int32_t>(ms);
+    Token t;
+    t.Ms = static_cast<int32_t>(ms);
     const char c = s[at++];
     if (c == 't') {
-      e.What = ReplayEvent::Kind::Ticks;
+      t.What = Token::Kind::Ticks;
       // Digits after t are its count only when a "." ends them; else they start the next event.
       size_t end = at;
       while (end < s.size() && IsDigit(s[end])) ++end;
@@ -315,9 +399,11 @@ std::string ReadTextEvents(std::string_view s, size_t at, Replay& r) {
         int32_t count = 0;
         if (!ParseInt32(s.substr(at, end - at), count) || count < 1 || count > 0xFFFF)
           return BadEvent(n);
-        e.Count = static_cast<uint16_t>(count);
+        t.Count = static_cast<uint16_t>(count);
         at = end + 1;
       }
+    } else if (c == 'o' && r.Format >= 2) {
+      t.What = Token::Kind::Stop;
     } else if (c == 'k') {
       uint32_t key = 0;
       size_t digits = 0;
@@ -328,14 +414,14 @@ std::string ReadTextEvents(std::string_view s, size_t at, Replay& r) {
       if (at >= s.size()) return kCutEvent;
       if (digits == 0 || s[at] != '.') return BadEvent(n);
       ++at;
-      e.Key = static_cast<uint16_t>(key);
+      t.Key = static_cast<uint16_t>(key);
     } else {
       int i = 0;
       while (i < kLetterCount && kLetters[i].Letter != c) ++i;
       if (i == kLetterCount) return BadEvent(n);
-      e.Key = kLetters[i].Key;
+      t.Key = kLetters[i].Key;
     }
-    r.Events.push_back(e);
+    if (!grid.Add(t, r.Events)) return kTooMany;
   }
 }
 
@@ -439,38 +525,43 @@ std::string EncodeBase64(std::string_view b) {
 std::string ReadLinkEvents(LinkReader& in, Replay& r) {
   const uint64_t count = in.Varint();
   if (in.Cut) return kCutLink;
-  if (in.Broken || count > Replay::kMaxEvents) return kTooMany;
+  // Format 2 writes a stop before an event at most.
+  const uint64_t most = (r.Format >= 2 ? 2 : 1) * Replay::kMaxEvents;
+  if (in.Broken || count > most) return kTooMany;
   // Each event takes a byte at least, so the bytes left bound what is reserved.
   if (count > in.B.size() - in.At) return kCutLink;
-  r.Events.reserve(static_cast<size_t>(count));
+  r.Events.reserve(static_cast<size_t>(std::min<uint64_t>(count, Replay::kMaxEvents)));
   int64_t ms = 0;
+  TickGrid grid(r.Format);
   for (size_t i = 0; i < count; ++i) {
     const uint64_t v = in.Varint();
     if (in.Cut) return kCutLink;
     const uint64_t code = v & 15;
     ms += static_cast<int64_t>(v >> 4) + (code == kCodeNextTick ? kTimerMs : 0);
     if (in.Broken || ms > std::numeric_limits<int32_t>::max()) return kTooLong;
-    ReplayEvent e;
-    e.Ms = static_cast<int32_t>(ms);
+    Token t;
+    t.Ms = static_cast<int32_t>(ms);
     if (code == kCodeTick || code == kCodeTicks || code == kCodeNextTick) {
-      e.What = ReplayEvent::Kind::Ticks;
+      t.What = Token::Kind::Ticks;
       if (code == kCodeTicks) {
         const uint64_t n = in.Varint();
         if (in.Cut) return kCutLink;
         if (in.Broken || n < 1 || n > 0xFFFF) return BadEvent(i + 1);
-        e.Count = static_cast<uint16_t>(n);
+        t.Count = static_cast<uint16_t>(n);
       }
+    } else if (code == kCodeStop && r.Format >= 2) {
+      t.What = Token::Kind::Stop;
     } else if (code < kCodeLetter + kLinkLetters) {
-      e.Key = kLetters[code - kCodeLetter].Key;
+      t.Key = kLetters[code - kCodeLetter].Key;
     } else if (code == kCodeKey) {
       const uint64_t key = in.Varint();
       if (in.Cut) return kCutLink;
       if (in.Broken || key > 0xFFFF) return BadEvent(i + 1);
-      e.Key = static_cast<uint16_t>(key);
+      t.Key = static_cast<uint16_t>(key);
     } else {
       return BadEvent(i + 1);
     }
-    r.Events.push_back(e);
+    if (!grid.Add(t, r.Events)) return kTooMany;
   }
   return {};
 }
@@ -503,16 +594,18 @@ std::string ToText(const Replay& r) {
   size_t line = 0;
   int32_t at = 0;
   char hex[8];
-  for (const ReplayEvent& e : r.Events) {
-    std::string ev = std::to_string(e.Ms - at);
-    at = e.Ms;
-    if (e.What == ReplayEvent::Kind::Ticks) {
+  for (const Token& t : Written(r)) {
+    std::string ev = std::to_string(t.Ms - at);
+    at = t.Ms;
+    if (t.What == Token::Kind::Stop) {
+      ev += 'o';
+    } else if (t.What == Token::Kind::Ticks) {
       ev += 't';
-      if (e.Count != 1) ev += std::to_string(e.Count) + ".";
-    } else if (const int i = LetterIndex(e.Key); i >= 0) {
+      if (t.Count != 1) ev += std::to_string(t.Count) + ".";
+    } else if (const int i = LetterIndex(t.Key); i >= 0) {
       ev += kLetters[i].Letter;
     } else {
-      std::snprintf(hex, sizeof hex, "k%x.", static_cast<unsigned>(e.Key));
+      std::snprintf(hex, sizeof hex, "k%x.", static_cast<unsigned>(t.Key));
       ev += hex;
     }
     if (line > 0 && line + ev.size() > kLineWidth) {
@@ -534,7 +627,7 @@ ReplayRead FromText(std::string_view text) {
   if (!NextLine(text, at, line) || line.substr(0, 11) != "kyu-replay ") return Refused(kNotText);
   Replay r;
   if (!ParseInt32(line.substr(11), r.Format)) return Refused(kNotText);
-  if (r.Format != Replay::kFormatVersion) return Refused(OtherFormat(r.Format));
+  if (!KnownFormat(r.Format)) return Refused(OtherFormat(r.Format));
 
   bool seen[kFields] = {};
   bool events = false;
@@ -579,24 +672,27 @@ std::string ToLink(const Replay& r) {
   PutVarint(b, static_cast<uint32_t>(r.Turns));
   b.push_back(static_cast<char>(r.GameVersion.size()));
   b += r.GameVersion;
-  PutVarint(b, r.Events.size());
+  const std::vector<Token> tokens = Written(r);
+  PutVarint(b, tokens.size());
   int32_t at = 0;
-  for (const ReplayEvent& e : r.Events) {
-    const int32_t gap = e.Ms - at;
+  for (const Token& t : tokens) {
+    const int32_t gap = t.Ms - at;
     const uint64_t delta = uint64_t{static_cast<uint32_t>(gap)} << 4;
-    at = e.Ms;
-    if (e.What == ReplayEvent::Kind::Ticks) {
+    at = t.Ms;
+    if (t.What == Token::Kind::Stop) {
+      PutVarint(b, delta | kCodeStop);
+    } else if (t.What == Token::Kind::Ticks) {
       const int32_t beyond = gap - kTimerMs;
-      if (e.Count == 1 && beyond >= 0 && beyond < 8)
+      if (t.Count == 1 && beyond >= 0 && beyond < 8)
         PutVarint(b, uint64_t{static_cast<uint32_t>(beyond)} << 4 | kCodeNextTick);
       else
-        PutVarint(b, delta | (e.Count == 1 ? kCodeTick : kCodeTicks));
-      if (e.Count != 1) PutVarint(b, e.Count);
-    } else if (const int i = LetterIndex(e.Key); i >= 0 && i < kLinkLetters) {
+        PutVarint(b, delta | (t.Count == 1 ? kCodeTick : kCodeTicks));
+      if (t.Count != 1) PutVarint(b, t.Count);
+    } else if (const int i = LetterIndex(t.Key); i >= 0 && i < kLinkLetters) {
       PutVarint(b, delta | (kCodeLetter + static_cast<uint64_t>(i)));
     } else {
       PutVarint(b, delta | kCodeKey);
-      PutVarint(b, e.Key);
+      PutVarint(b, t.Key);
     }
   }
   return EncodeBase64(b);
@@ -615,7 +711,7 @@ ReplayRead FromLink(std::string_view link) {
   if ((mark & 0xF0) != kLinkMark) return Refused(kNotLink);
   Replay r;
   r.Format = mark & 15;
-  if (r.Format != Replay::kFormatVersion) return Refused(OtherFormat(r.Format));
+  if (!KnownFormat(r.Format)) return Refused(OtherFormat(r.Format));
   if (!in.Int32(r.Rules)) return Refused(in.Cut ? kCutLink : BadValue("rules", kNumber));
   if (r.Rules != Replay::kRulesVersion) return Refused(OtherRules(r.Rules));
   if (!in.Int32(r.Level)) return Refused(in.Cut ? kCutLink : BadValue("level", kLevelRange));
@@ -646,7 +742,7 @@ ReplayRead FromTextOrLink(std::string_view bytes) {
 }
 
 std::string ReplayProblem(const Replay& r) {
-  if (r.Format != Replay::kFormatVersion) return OtherFormat(r.Format);
+  if (!KnownFormat(r.Format)) return OtherFormat(r.Format);
   if (r.Rules != Replay::kRulesVersion) return OtherRules(r.Rules);
   if (std::string why = CheckHeader(r); !why.empty()) return why;
   return CheckEvents(r);

@@ -10,7 +10,7 @@
 //
 // The text form (ToText) is a header of named lines, then the events:
 //
-//   kyu-replay 1
+//   kyu-replay 2
 //   rules 1
 //   game 0.1.0
 //   level 5
@@ -20,7 +20,7 @@
 //   turns 312                    key presses that took a turn
 //   final fedcba9876543210       FinalHash after the last event, hex
 //   events
-//   0S183u212u97l1002t5t...
+//   0S17t183u212u97l1002t5t...
 //
 // Each event is the milliseconds since the one before (decimal) and a letter: t ticks (then the
 // count in decimal and "." when the timer ran more than one at that time: 1002t3.), a key by its
@@ -32,14 +32,22 @@
 // other header lines in any order, each once; a name not listed is refused (a new field is a new
 // format version). Line ends may be CR LF.
 //
+// Format 2 leaves out the ticks the timer's grid gives: after a tick written at T, the next is
+// due at T + 33 ms and so on every 33 ms, as the host's timer keeps them. The ticks due run,
+// unwritten, before the next key written at or after their time and before the next tick
+// written a whole 33 ms after theirs; o, a stop, runs those due by its time and then stops the
+// grid until the next tick is written. A person's run is then little more than its keys:
+// 300 turns in about 1.5 KB. Format 1 writes every tick and has no o; both are read.
+//
 // The link form (ToLink) is the same replay in a compact binary, base64url without padding: a
 // byte 0xA0 + format version, then varints (LEB128) rules, level, the three hashes (seed, strip,
 // final) as 8 bytes each little-endian, result (0 goal, 1 exhausted, 2 given up), time, place,
-// turns, the game version as a length byte and its bytes, the number of events, and each event
+// turns, the game version as a length byte and its bytes, the number of events written, and each
 // as one varint of ms since the one before times 16 plus a code (0 a tick, 1 ticks and a varint
 // count, 2..12 the cursor block, F1 and Esc in the order above, 13 a key and a varint virtual
 // key, 14 a tick 33 ms, the timer's period, after the event before and the ms above the code
-// more: one byte for the countdown's ticks and those between quick keys).
+// more: one byte for the countdown's ticks and those between quick keys; in format 2, 15 a
+// stop), the ticks left out as in the text.
 //
 // A replay is valid, and reads back equal from both forms, when: the game version is 1 to 32
 // printable ASCII characters without spaces, level 1..10, place 0..20 and a time of 0 or more for
@@ -58,7 +66,9 @@ struct ReplayEvent {
 enum class ReplayResult : uint8_t { Goal, Exhausted, GivenUp };
 
 struct Replay {
-  static constexpr int32_t kFormatVersion = 1;
+  // The format written, and the oldest still read.
+  static constexpr int32_t kFormatVersion = 2;
+  static constexpr int32_t kFirstFormat = 1;
   // Raised whenever a change of the rules alters what a recorded run does.
   static constexpr int32_t kRulesVersion = 1;
   // A file or link beyond this is refused unread.

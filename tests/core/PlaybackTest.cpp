@@ -10,6 +10,7 @@
 #include "CatalogueRuns.h"
 #include "backends/headless/Headless.h"
 #include "backends/headless/Playback.h"
+#include "core/KeyTable.h"
 #include "core/Replay.h"
 #include "platform/FileError.h"
 #include "platform/VirtualKeys.h"
@@ -449,6 +450,13 @@ TEST(Playback, TheKeptReplayIsACatalogueGoal) {
   const Replay& goal = Catalogue()[0];
   ASSERT_EQ(goal.Result, ReplayResult::Goal);
   CheckCatalogue(ToText(goal), KYU_KEPT_REPLAY);
+  // The same run as the first format wrote it, every tick written: the same run read back.
+  const ReplayRead first = FromText(ReadFileBytes(KYU_REPLAY_DIR "/goal-format-1.kyu-replay"));
+  ASSERT_TRUE(first.Ok) << first.Reason;
+  EXPECT_EQ(first.Run.Format, 1);
+  Replay same = first.Run;
+  same.Format = goal.Format;
+  EXPECT_TRUE(same == goal);
 }
 
 // With the goal, a run worn out at level 10 and one given up at level 7 are kept as files too:
@@ -465,4 +473,65 @@ TEST(Playback, TheRunsThePagePlaysAreKeptBesideTheGoal) {
   ASSERT_TRUE(exhausted && givenUp);
   CheckCatalogue(ToText(*exhausted), KYU_REPLAY_DIR "/exhausted.kyu-replay");
   CheckCatalogue(ToText(*givenUp), KYU_REPLAY_DIR "/given-up.kyu-replay");
+}
+
+// A person's run through the desktop's loop: keys 150 to 350 ms apart, each let go 50 to 110
+// ms later (a wake of its own), and a loop that sleeps as the host plans and wakes up to 2 ms
+// late. Its replay is little more than its keys, and it plays back frame for frame.
+TEST(Playback, APersonsRunOf300TurnsFitsTwoKilobytesAsText) {
+  ScratchDir dir;
+  SeedGameFiles(dir);
+  HeadlessGame h(CodeGlyphs());
+  ASSERT_TRUE(h.Create(20));  // a strip the careful climber climbs at level 1
+  uint32_t dice = 17;
+  const auto below = [&](uint32_t n) {
+    dice = dice * 1664525u + 1013904223u;
+    return (dice >> 8) % n;
+  };
+  // The loop until `to`: the due ticks at each wake, asleep as planned between.
+  const auto until = [&](uint32_t to) {
+    while (static_cast<int32_t>(to - h.Clock.Now) > 0) {
+      h.RunDueTicks();
+      const int32_t wait = h.TicksWaitMs();
+      const uint32_t wake = wait < 0 ? to : h.Clock.Now + static_cast<uint32_t>(wait) + below(3);
+      h.Clock.Now = static_cast<int32_t>(wake - to) < 0 ? wake : to;
+    }
+    h.RunDueTicks();
+  };
+  std::vector<uint64_t> live;  // the frame after each key
+  const auto press = [&](uint16_t key) {
+    until(h.Clock.Now + 150 + below(200));
+    h.Key(key);
+    live.push_back(CanvasHash(h.Window));
+    until(h.Clock.Now + 50 + below(60));
+  };
+  LiveRun start;  // the ranking the playback starts from
+  for (int n = 0; n < kRankCount; ++n)
+    start.Times[n] = h.G.RankTimes[n], start.Levels[n] = h.G.RankLevels[n];
+  press(VK::F1);
+  const ClimbingPlan plan(h.G);
+  while (h.G.Scene == Scenes::Run) press(CommandKey(0, CarefulCommand(h.G, plan)));
+  Replay r;
+  ASSERT_TRUE(h.TakeReplay(r));
+  ASSERT_EQ(r.Result, ReplayResult::Goal);
+  ASSERT_GE(r.Turns, 300);
+  const std::string text = ToText(r);
+  std::printf("%d turns in %.1f s, %zu events: text %zu bytes, link %zu characters\n", r.Turns,
+              r.Events.back().Ms / 1000.0, r.Events.size(), text.size(), ToLink(r).size());
+  EXPECT_LE(text.size(), 2048u);
+  const ReplayRead back = FromText(text);
+  ASSERT_TRUE(back.Ok) << back.Reason;
+  EXPECT_TRUE(back.Run == r);
+
+  std::vector<uint64_t> played;
+  CatalogueFiles files(start);
+  PlaybackOptions o;
+  o.Glyphs = &CodeGlyphs();
+  o.Files = &files;
+  o.AfterEvent = [&](size_t n, HeadlessGame& g) {
+    if (r.Events[n].What == ReplayEvent::Kind::Key) played.push_back(CanvasHash(g.Window));
+  };
+  const ReplayCheck c = PlayReplay(back.Run, o);
+  EXPECT_TRUE(c.Ok) << ::testing::PrintToString(c.Differences);
+  EXPECT_EQ(played, live);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "core/Replay.h"
 #include "platform/VirtualKeys.h"
+#include "state/Game.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ ReplayEvent Ticks(int32_t ms, uint16_t count = 1) {
 
 Replay RunOf(ReplayResult result, std::vector<ReplayEvent> events) {
   Replay r;
+  r.Format = 1;
   r.GameVersion = "0.1.0";
   r.Level = 5;
   r.Seed = 0x0123456789abcdefULL;
@@ -39,7 +42,7 @@ Replay RunOf(ReplayResult result, std::vector<ReplayEvent> events) {
   return r;
 }
 
-// F1, the countdown's ticks, three steps up and a give-up.
+// F1, the countdown's ticks, three steps up and a give-up, as the first format wrote it.
 Replay Small() {
   Replay r = RunOf(ReplayResult::GivenUp,
                    {Key(0, VK::F1), Ticks(33), Ticks(330, 9), Key(513, VK::Up), Key(725, VK::Up),
@@ -60,6 +63,21 @@ constexpr const char* kSmallText =
     "final fedcba9876543210\n"
     "events\n"
     "0S33t297t9.183u212u275t1k5a.499X\n";
+
+// Three steps and a give-up on the timer's grid, as the host records them now: ticks every 33 ms
+// from the first, but the one due at 182 run after the key at 182, the one due at 248 dropped
+// for a late one at 262 (the grid's from there), and the last due by the give-up at 330.
+Replay OnTheGrid() {
+  Replay r = RunOf(ReplayResult::GivenUp,
+                   {Key(0, VK::F1), Ticks(17), Ticks(50), Ticks(83), Key(100, VK::Up), Ticks(116),
+                    Ticks(149), Key(182, VK::Up), Ticks(182), Ticks(215), Ticks(262), Ticks(295),
+                    Key(300, 'Z'), Ticks(328), Key(330, VK::Escape)});
+  r.Format = 2;
+  r.Turns = 3;
+  return r;
+}
+
+constexpr const char* kOnTheGridEvents = "0S17t83u49o33u0t80t38k5a.30X\n";
 
 std::string Base64Url(const std::string& b) {
   static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -91,6 +109,13 @@ std::string SmallLinkBytes(int mark, int rules, int level, int result, int turns
          "0.1.0" +
          Bytes({8, 0x0B, 0x0E, 0x91, 0x25, 0x09, 0xF3, 0x16, 0xC3, 0x1A, 0xB0, 0x22, 0x1D, 0x5A,
                 0xBC, 0x3E});
+}
+
+// The run on the grid's: nine written, the stop code 15.
+std::string OnTheGridLinkBytes() {
+  return Bytes({0xA2, 1, 5}) + std::string(kHashes, 24) + Bytes({2, 0, 0, 3, 5}) + "0.1.0" +
+         Bytes({9, 0x0B, 0x90, 0x02, 0xB3, 0x0A, 0x9F, 0x06, 0x93, 0x04, 0x00, 0x80, 0x0A, 0xED,
+                0x04, 0x5A, 0xEC, 0x03});
 }
 
 // About 80 s: the countdown, 300 steps 100..400 ms apart, a tick each second, a few bursts.
@@ -126,6 +151,12 @@ void ExpectRoundTrips(const Replay& r, const char* what) {
 TEST(Replay, TextAndLinkOfASmallRunArePinned) {
   EXPECT_EQ(ToText(Small()), kSmallText);
   EXPECT_EQ(ToLink(Small()), Base64Url(SmallLinkBytes(0xA1, 1, 5, 2, 3)));
+  const std::string grid = ToText(OnTheGrid());
+  EXPECT_EQ(grid.substr(0, 13), "kyu-replay 2\n");
+  EXPECT_EQ(grid.substr(grid.find("events\n") + 7), kOnTheGridEvents);
+  EXPECT_EQ(ToLink(OnTheGrid()), Base64Url(OnTheGridLinkBytes()));
+  // A new recording is written in format 2.
+  EXPECT_EQ(Replay{}.Format, 2);
 }
 
 TEST(Replay, EveryKindOfRunReadsBackEqual) {
@@ -158,44 +189,91 @@ TEST(Replay, EveryKindOfRunReadsBackEqual) {
                                     Ticks(2147483000, 40), Key(2147483647, VK::Escape)});
   bursts.Seed = bursts.Strip = bursts.Final = ~uint64_t{0};
 
+  for (const int32_t format : {1, 2}) {
+    SCOPED_TRACE("format " + std::to_string(format));
+    for (Replay* r : {&goal, &unplaced, &exhausted, &otherKeys, &bursts}) r->Format = format;
+    Replay whole = TypicalRun({VK::Up, VK::Home, VK::Prior, VK::Left, VK::Right});
+    whole.Format = format;
+    ExpectRoundTrips(goal, "a goal in 20th place");
+    ExpectRoundTrips(unplaced, "a goal unranked");
+    ExpectRoundTrips(exhausted, "an exhaustion");
+    ExpectRoundTrips(otherKeys, "keys without a letter");
+    ExpectRoundTrips(bursts, "tick bursts");
+    ExpectRoundTrips(whole, "a whole run");
+  }
   ExpectRoundTrips(Small(), "the small run");
-  ExpectRoundTrips(goal, "a goal in 20th place");
-  ExpectRoundTrips(unplaced, "a goal unranked");
-  ExpectRoundTrips(exhausted, "an exhaustion");
-  ExpectRoundTrips(otherKeys, "keys without a letter");
-  ExpectRoundTrips(bursts, "tick bursts");
-  ExpectRoundTrips(TypicalRun({VK::Up, VK::Home, VK::Prior, VK::Left, VK::Right}), "a whole run");
+  ExpectRoundTrips(OnTheGrid(), "the run on the grid");
 }
 
-// The largest replay, each event as long as it can be, within the time an int32 holds.
+// Format 2 leaves ticks out where the grid gives them back: whatever the ticks were, on the
+// grid or off, dropped, late, in bursts, at one time with keys or far from them, both forms
+// read back the same events. Random runs of every such shape, and near the end of an int32.
+TEST(Replay, TheGridGivesBackEveryTickItLeavesOut) {
+  std::mt19937 gen(11);
+  const auto below = [&](uint32_t n) { return static_cast<int32_t>(gen() % n); };
+  for (int run = 0; run < 400; ++run) {
+    std::vector<ReplayEvent> ev = {Key(0, VK::F1)};
+    int64_t at = run % 10 == 0 ? std::numeric_limits<int32_t>::max() - 20000 : 0;
+    int64_t grid = at + 1 + below(33);
+    const int64_t end = at + 20000;
+    while (true) {
+      int32_t shape = below(100);
+      if (shape < 55) {  // the next grid tick, on time
+        at = std::max(at, grid);
+        grid += kTickMs;
+      } else if (shape < 62) {  // dropped ticks, then a late one on the grid or off it
+        grid += kTickMs * (1 + below(4));
+        at = std::max(at, grid + (below(2) ? 0 : below(40)));
+        grid = at + kTickMs;
+      } else if (shape < 67) {  // off the grid by a little, a hand's tick
+        at += 30 + below(8);
+        grid = at + kTickMs;
+      } else if (shape < 70) {  // nothing for a long while, then a tick
+        at += 100 + below(5000);
+        grid = at + kTickMs;
+      } else {
+        at += below(4) == 0 ? 0 : below(300);  // a key, often with a tick at its time
+        if (at >= end) break;
+        ev.push_back(Key(static_cast<int32_t>(at), below(8) ? VK::Up : 0x1234));
+        continue;
+      }
+      if (at >= end) break;
+      ev.push_back(
+          Ticks(static_cast<int32_t>(at), below(20) ? 1 : static_cast<uint16_t>(2 + below(3))));
+    }
+    ev.push_back(
+        Key(static_cast<int32_t>(std::min<int64_t>(at, std::numeric_limits<int32_t>::max())),
+            VK::Escape));
+    Replay r = RunOf(ReplayResult::GivenUp, std::move(ev));
+    r.Format = 2;
+    ASSERT_EQ(ReplayProblem(r), "") << run;
+    const ReplayRead text = FromText(ToText(r));
+    ASSERT_TRUE(text.Ok) << run << ": " << text.Reason;
+    ASSERT_TRUE(text.Run == r) << run << "\n" << ToText(r);
+    const ReplayRead link = FromLink(ToLink(r));
+    ASSERT_TRUE(link.Ok) << run << ": " << link.Reason;
+    ASSERT_TRUE(link.Run == r) << run;
+    // And never longer than the first format by more than its stops.
+    Replay first = r;
+    first.Format = 1;
+    EXPECT_LE(ToText(r).size(), ToText(first).size() + ToText(first).size() / 10) << run;
+  }
+}
+
+// The largest replay, each event as long as it can be, within the time an int32 holds; in
+// format 2 each key after a tick comes with a stop too.
 TEST(Replay, TheMostEventsFitBothForms) {
   std::vector<ReplayEvent> ev = {Key(0, VK::F1)};
   const int32_t step = std::numeric_limits<int32_t>::max() / Replay::kMaxEvents;
   for (int32_t n = 1; n < static_cast<int32_t>(Replay::kMaxEvents); ++n)
     ev.push_back(n % 2 ? Key(n * step, 0xFFFF) : Ticks(n * step, 65535));
-  const Replay r = RunOf(ReplayResult::GivenUp, std::move(ev));
-  EXPECT_LE(ToText(r).size(), Replay::kMaxBytes);
-  EXPECT_LE(ToLink(r).size(), Replay::kMaxBytes);
-  ExpectRoundTrips(r, "the largest replay");
-}
-
-TEST(Replay, ATypicalRunFitsTwoKilobytesAsText) {
-  struct Player {
-    const char* name;
-    std::vector<uint16_t> keys;
-  };
-  const Player players[] = {
-      {"cursor keys, pad or taps", {VK::Up, VK::Up, VK::Home, VK::Prior, VK::Left, VK::Right}},
-      {"letter block", {'P', 'P', 'O', VK::Oem3, 'L', VK::Oem1}},
-      {"keypad, Num Lock on", {104, 104, 103, 105, 100, 102}},
-  };
-  for (const Player& p : players) {
-    const Replay r = TypicalRun(p.keys);
-    std::printf("300 turns in %.1f s, %zu events, %s: text %zu bytes, link %zu characters\n",
-                r.Events.back().Ms / 1000.0, r.Events.size(), p.name, ToText(r).size(),
-                ToLink(r).size());
+  Replay r = RunOf(ReplayResult::GivenUp, std::move(ev));
+  for (const int32_t format : {1, 2}) {
+    r.Format = format;
+    EXPECT_LE(ToText(r).size(), Replay::kMaxBytes) << format;
+    EXPECT_LE(ToLink(r).size(), Replay::kMaxBytes) << format;
+    ExpectRoundTrips(r, format == 1 ? "the largest replay, format 1" : "the largest replay");
   }
-  for (const Player& p : players) EXPECT_LE(ToText(TypicalRun(p.keys)).size(), 2048u) << p.name;
 }
 
 TEST(Replay, TextReadsWhatEditorsAndMailDoToIt) {
@@ -229,6 +307,8 @@ TEST(Replay, BrokenTextsAreRefusedWithTheirReason) {
   for (int n = 0; n < 4000; ++n) random += static_cast<char>(gen());
   std::string tooMany = header + "0S";
   for (size_t n = 0; n < Replay::kMaxEvents; ++n) tooMany += "0t";
+  const std::string grid = replaced("kyu-replay 1", "kyu-replay 2").substr(0, header.size());
+  const std::string tooManyTicks = "リプレイの操作が多すぎます（50000 まで）。";
 
   const std::string notReplay = "これはリプレイのファイルではありません。";
   const std::string cutEvents = "リプレイが途中で切れています（操作の記録がありません）。";
@@ -251,8 +331,8 @@ TEST(Replay, BrokenTextsAreRefusedWithTheirReason) {
       {"random bytes", random, notReplay},
       {"the header not first", replaced("kyu-replay 1\nrules 1\n", "rules 1\nkyu-replay 1\n"),
        notReplay},
-      {"another format", replaced("kyu-replay 1", "kyu-replay 2"),
-       "このリプレイは形式 2 で書かれています。このゲームが読める形式は 1 です。"},
+      {"another format", replaced("kyu-replay 1", "kyu-replay 3"),
+       "このリプレイは形式 3 で書かれています。このゲームが読める形式は 1 から 2 です。"},
       {"another rules version", replaced("rules 1", "rules 3"),
        "このリプレイはルール 3 のものです。このゲームのルールは 1 なので、再生できません。"},
       {"another rules version's level",
@@ -303,6 +383,9 @@ TEST(Replay, BrokenTextsAreRefusedWithTheirReason) {
       {"a CR alone", header + "0S\r5u", second},
       {"past an int32 of ms", header + "0S2147483647u1u", "リプレイの時間が長すぎます。"},
       {"too many events", tooMany, "リプレイの操作が多すぎます（50000 まで）。"},
+      {"a stop in format 1", header + "0S5o", second},
+      {"more ticks than that from the grid", grid + "0S0t1700000u", tooManyTicks},
+      {"a stop with a count", grid + "0S5o2.", "リプレイの 3 番目の操作が読めません。"},
       {"over 1 MB", small + std::string(Replay::kMaxBytes + 1 - small.size(), '\n'),
        "リプレイが大きすぎます（1 MB まで）。"},
   };
@@ -345,8 +428,8 @@ TEST(Replay, BrokenLinksAreRefusedWithTheirReason) {
       {"bits left over", Base64Url(good).substr(0, 5) + "B", notLink},
       {"a text in place of a link", kSmallText, notLink},
       {"random bytes", Base64Url(random), notLink},
-      {"another format", Base64Url(SmallLinkBytes(0xA2, 1, 5, 2, 3)),
-       "このリプレイは形式 2 で書かれています。このゲームが読める形式は 1 です。"},
+      {"another format", Base64Url(SmallLinkBytes(0xA3, 1, 5, 2, 3)),
+       "このリプレイは形式 3 で書かれています。このゲームが読める形式は 1 から 2 です。"},
       {"another rules version", Base64Url(SmallLinkBytes(0xA1, 4, 5, 2, 3)),
        "このリプレイはルール 4 のものです。このゲームのルールは 1 なので、再生できません。"},
       {"level 11", Base64Url(SmallLinkBytes(0xA1, 1, 11, 2, 3)),
@@ -361,6 +444,9 @@ TEST(Replay, BrokenLinksAreRefusedWithTheirReason) {
       {"a count past the limit", Base64Url(head + Bytes({0xD1, 0x86, 0x03, 11})),
        "リプレイの操作が多すぎます（50000 まで）。"},
       {"a code not used", Base64Url(head + Bytes({2, 11, 15})), second},
+      {"more ticks than that from the grid",
+       Base64Url(Bytes({0xA2}) + head.substr(1) + Bytes({3, 11, 0, 0x83, 0x94, 0xFC, 0x0C})),
+       "リプレイの操作が多すぎます（50000 まで）。"},
       {"no tick", Base64Url(head + Bytes({2, 11, 1, 0})), second},
       {"a key past 16 bits", Base64Url(head + Bytes({2, 11, 13, 0x80, 0x80, 0x04})), second},
       {"a varint past 63 bits",

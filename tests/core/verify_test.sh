@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # kyu --verify on the kept replay and on copies of it: what it prints and its exit status for a
 # replay as recorded (0), one that claims another outcome (1), and files it cannot read (2); and
-# on a goal recorded in the browser (web/tests/record-page-goal.mjs), as recorded too.
+# on a goal recorded in the browser (web/tests/record-page-goal.mjs), and on the kept goal as the
+# first format wrote it (as players' kept replays are), as recorded too.
 set -euo pipefail
 kyu=${1:?the game binary}
 kept=${2:?the kept replay}
 page=${3:?the replay recorded in the browser}
+first=${4:?the kept replay in the first format}
 work=$(mktemp -d "${TMPDIR:-/tmp}/kyu-verify.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 Fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -17,7 +19,7 @@ Verify() {
   [ "$status" = "$want" ] || Fail "kyu --verify $file: status $status, not $want: $(cat "$work/out")"
 }
 
-for replay in "$kept" "$page"; do
+for replay in "$kept" "$page" "$first"; do
   Verify 0 "$replay"
   grep -qx '記録どおり / as recorded: はい / yes' "$work/out" || Fail "$replay: $(cat "$work/out")"
   grep -qx '結果 / result: ゴール / goal' "$work/out" || Fail "$replay: $(cat "$work/out")"

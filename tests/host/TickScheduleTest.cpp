@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/Host.h"
@@ -111,7 +112,7 @@ TEST(TickSchedule, KeepsItsGridDropsWhatAHandlerHeldAndRunsWhatItSleptThrough) {
     for (const Step& step : c.steps) {
       SCOPED_TRACE(step.at);
       switch (step.what) {
-        case Step::Due: EXPECT_EQ(s.Due(step.at), step.expect); break;
+        case Step::Due: EXPECT_EQ(s.Due(step.at).Count, step.expect); break;
         case Step::Plan: EXPECT_EQ(s.Plan(step.at, step.outlook), step.expect); break;
         case Step::Resume: s.Resume(step.at); break;
         case Step::Handler: s.HandlerRan(); break;
@@ -250,6 +251,63 @@ TEST(TickLoop, TheTicksCalledSilentPresentNothingAndTheNextOneShows) {
     shown.Scene = s;
     EXPECT_FALSE(LookAhead(shown).Matter);
   }
+}
+
+// Each tick runs with the clock at the time it fell due on the grid, so a loop that wakes a
+// few ms late, as every system's does, shows and counts what one waking on time shows: the same
+// screens after every key, the same clock, and the same start and clear time of a run.
+TEST(TickLoop, ALoopWakingLateRunsWhatOneWakingOnTimeRuns) {
+  ScratchDir dir;
+  SeedGameFiles(dir);
+  Loop onTime, late;
+  for (Loop* l : {&onTime, &late}) {
+    ASSERT_TRUE(l->host.Create());
+    l->rng.Seed(7);
+    l->host.Shown(true);
+  }
+  std::vector<std::pair<int32_t, uint16_t>> keys = {{10, VK::Right}, {1007, VK::F1}};
+  for (int32_t at = 3400; at < 14000; at += 217 + at % 173) keys.push_back({at, VK::Up});
+  keys.push_back({14000, VK::Escape});
+  uint32_t dice = 5;
+  const auto lateBy = [&] {
+    dice = dice * 1664525u + 1013904223u;
+    return static_cast<int32_t>((dice >> 8) % 4);
+  };
+  int32_t wakeOnTime = 0, wakeLate = 0;
+  const auto wake = [&](Loop& l, int32_t t, int32_t& wakeAt, bool isLate) {
+    l.clock.Now = static_cast<uint32_t>(t);
+    l.host.RunDueTicks();
+    const int32_t wait = l.host.TicksWaitMs();
+    wakeAt = wait < 0 ? -1 : t + wait + (isLate ? lateBy() : 0);
+  };
+  size_t next = 0;
+  for (int32_t t = 0; next < keys.size(); ++t) {
+    for (int n = 0; t == wakeOnTime; ++n) {
+      ASSERT_LT(n, 200);
+      wake(onTime, t, wakeOnTime, false);
+    }
+    for (int n = 0; t == wakeLate; ++n) {
+      ASSERT_LT(n, 200);
+      wake(late, t, wakeLate, true);
+    }
+    if (keys[next].first != t) continue;
+    for (Loop* l : {&onTime, &late}) {
+      l->clock.Now = static_cast<uint32_t>(t);
+      l->host.RunDueTicks();
+      l->host.Key(keys[next].second);
+    }
+    wake(onTime, t, wakeOnTime, false);
+    wake(late, t, wakeLate, true);
+    const Game &a = onTime.host.State(), &b = late.host.State();
+    ASSERT_EQ(a.Scene, b.Scene) << "after the key at " << t;
+    ASSERT_EQ(a.TickCount, b.TickCount) << "after the key at " << t;
+    ASSERT_EQ(a.StartMs, b.StartMs) << "after the key at " << t;
+    ASSERT_EQ(a.ElapsedCs, b.ElapsedCs) << "after the key at " << t;
+    ASSERT_TRUE(SameCanvas(onTime.window, late.window)) << "the screens differ at " << t;
+    ++next;
+  }
+  EXPECT_EQ(onTime.host.State().Scene, Scenes::GameOverWait) << "the run given up at last";
+  EXPECT_GT(onTime.host.State().ElapsedCs, 900) << "the clock ran through the run";
 }
 
 }  // namespace
