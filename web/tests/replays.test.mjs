@@ -229,7 +229,7 @@ test('ファイルに保存 gives the text form, which opens again as recorded: 
   await climbToGoal(page);
   const saved = await saveReplay(page);
   assert.match(saved.name, /^kyu-\d{8}-\d{6}\.kyu-replay$/);
-  assert.match(saved.text, /^kyu-replay 1\nrules \d+\ngame \S+\nlevel 1\n/);
+  assert.match(saved.text, /^kyu-replay 2\nrules \d+\ngame \S+\nlevel 1\n/);
   // The checked-in copy (which kyu --verify checks on the desktop) is this run's, but for the
   // game's version; `node web/tests/record-page-goal.mjs` records it again.
   const withoutVersion = (s) => s.replace(/^game .*\n/m, '');

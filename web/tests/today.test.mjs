@@ -102,7 +102,7 @@ test('a day\'s run to the goal is kept beside the ranking, and its line goes wit
 
   assert.equal(await stored(page, `${key}.today.${run.day}`),
                `kyu-day 1\nday ${run.day}\nlevel ${run.level}\nattempt 1 ${run.now} goal ${run.time}\n`);
-  assert.match(await stored(page, `${key}.today.${run.day}-1`), new RegExp(`^kyu-replay 1\n(.*\n)*level ${run.level}\n`));
+  assert.match(await stored(page, `${key}.today.${run.day}-1`), new RegExp(`^kyu-replay 2\n(.*\n)*level ${run.level}\n`));
   assert.equal(await stored(page, key), ranking, 'the ranking as it was');
   assert.ok(ranking);
 
