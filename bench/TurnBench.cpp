@@ -425,11 +425,18 @@ static void BM_ViewerPlayback(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewerPlayback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// What `kyu --verify` plays: the kept replay played blind and checked. Beside it, in the same
-// iteration, its floor: the map F1 generates from the replay's seed, which no verification can
-// skip, every later draw depending on it.
+// A person's climb of 369 turns in 124 s through the desktop's loop, every tick of its timer
+// run (kept by the playback's tests).
+const Replay& PersonsClimb() {
+  static const ReplayRead kept = FromText(ReadFileBytes(KYU_PERSONS_REPLAY));
+  return kept.Run;
+}
+
+// What `kyu --verify` plays: the kept replay (0) or a person's climb (1) played blind and
+// checked. Beside it, in the same iteration, its floor: the map F1 generates from the replay's
+// seed, which no verification can skip, every later draw depending on it.
 static void BM_VerifyReplay(benchmark::State& state) {
-  const Replay& r = CatalogueGoal();
+  const Replay& r = state.range(0) == 1 ? PersonsClimb() : CatalogueGoal();
   if (r.Events.empty()) {
     state.SkipWithError("the kept replay does not read");
     return;
@@ -458,5 +465,6 @@ static void BM_VerifyReplay(benchmark::State& state) {
   if (floorTotal > 0) state.counters["x_floor"] = total / floorTotal;
   state.counters["floor_ms"] = 1e3 * floorTotal / static_cast<double>(state.iterations());
   state.counters["turns"] = r.Turns;
+  state.counters["events"] = static_cast<double>(r.Events.size());
 }
-BENCHMARK(BM_VerifyReplay)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyReplay)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

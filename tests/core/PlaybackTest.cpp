@@ -519,6 +519,8 @@ TEST(Playback, APersonsRunOf300TurnsFitsTwoKilobytesAsText) {
   std::printf("%d turns in %.1f s, %zu events: text %zu bytes, link %zu characters\n", r.Turns,
               r.Events.back().Ms / 1000.0, r.Events.size(), text.size(), ToLink(r).size());
   EXPECT_LE(text.size(), 2048u);
+  // Kept for the benchmarks of its verification.
+  CheckCatalogue(text, KYU_REPLAY_DIR "/persons-climb.kyu-replay");
   const ReplayRead back = FromText(text);
   ASSERT_TRUE(back.Ok) << back.Reason;
   EXPECT_TRUE(back.Run == r);
