@@ -92,7 +92,7 @@ void Host::Key(uint16_t key) {
     return;
   }
   if (viewer_.Up() || (key == VK::F4 && form_.G.Scene == Scenes::Title)) {
-    RunViewer([&] { viewer_.Up() ? viewer_.Key(key) : viewer_.OpenList(); });
+    RunViewer([&] { viewer_.Up() ? viewer_.Key(key) : viewer_.OpenList(KeepNotice()); });
     return;
   }
   if (key == VK::F3 && form_.G.Scene == Scenes::Title) {
@@ -227,6 +227,9 @@ namespace {
 
 // C on today's strip's screen copies the day's line.
 constexpr uint16_t kCopyKey = VK::KeyA + ('C' - 'A');
+
+// The replays' list's foot, before what the player can do, when the files did not keep one.
+const std::string kNotKept = "リプレイを保存できませんでした。";
 
 }  // namespace
 
@@ -380,15 +383,20 @@ void Host::KeepRanked(const std::string& path) {
 void Host::Kept(const std::string& path, KeptReplay which, const Replay& r) {
   try {
     files_.KeepReplay(path, which, ToText(r));
+    keepError_.clear();
+    keepHint_.clear();
   } catch (const FileError& e) {
     keepError_ = e.what();
+    keepHint_ = e.Hint;
   }
 }
 
-std::string Host::TakeKeepError() {
-  std::string e = std::move(keepError_);
-  keepError_.clear();
-  return e;
+std::string Host::KeepNotice() const {
+  if (keepError_.empty()) return {};
+  // The hint's last line says what to do; without one, the error's first says what went wrong.
+  const std::string& said = keepHint_.empty() ? keepError_ : keepHint_;
+  const size_t end = said.find('\n');
+  return kNotKept + (keepHint_.empty() ? said.substr(0, end) : said.substr(said.rfind('\n') + 1));
 }
 
 void Host::SetRecording(bool on) {

@@ -165,8 +165,9 @@ class Host : public AppServices {
   bool TakeReplay(Replay& out);
   // Whether a run is being recorded now.
   bool Recording() const { return recording_; }
-  // Why the last replay the files were to keep was not kept, since the last call; else empty.
-  std::string TakeKeepError();
+  // Why the last replay the files were to keep was not kept; empty once they keep one again.
+  // The replays' list says so at its foot.
+  const std::string& KeepError() const { return keepError_; }
 
   // The form's services, handed on to the back end.
   void Terminate() override;
@@ -233,6 +234,8 @@ class Host : public AppServices {
   // earlier goals whose ranking was not written, kept for their places.
   void KeepRanked(const std::string& path);
   void Kept(const std::string& path, KeptReplay which, const Replay& r);
+  // What the replays' list says at its foot of the last replay not kept; empty when none.
+  std::string KeepNotice() const;
   // Runs `action` on the replays as a handler; once they have closed, the form repaints its
   // screen.
   template <class Action>
@@ -298,5 +301,6 @@ class Host : public AppServices {
   // Ranked runs' replays whose ranking is not written yet: kept again at each save until one is.
   std::vector<Replay> unsaved_;
   std::string keepError_;
+  std::string keepHint_;  // what the player can do about it, where the error says
   std::string version_ = "0";
 };

@@ -72,8 +72,9 @@ ReplayViewer::RowRun ReplayViewer::Read(const std::string& path, const KeptRepla
   return out;
 }
 
-void ReplayViewer::OpenList() {
+void ReplayViewer::OpenList(const std::string& notice) {
   list_ = ReplayList{};
+  list_.Notice = notice;
   runs_.clear();
   const std::string path = game_.AppDir + "data.dat";
   std::vector<KeptReplay> kept;

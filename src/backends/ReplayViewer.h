@@ -34,8 +34,9 @@ class ReplayViewer {
 
   bool Up() const { return mode_ != Mode::Closed; }
   // The list: the ranked runs in ranking order, then the last runs, newest first, each read
-  // from the files (an unreadable one says so), drawn with the cursor on the first.
-  void OpenList();
+  // from the files (an unreadable one says so), drawn with the cursor on the first; `notice`,
+  // what the files could not keep, at its foot.
+  void OpenList(const std::string& notice = {});
   // Plays `r` at once, over the list or the title (Esc then leaves to the title); why not, in
   // Japanese, where it cannot: no valid replay, or the sheet unreadable.
   std::string Play(const Replay& r);

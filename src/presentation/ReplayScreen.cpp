@@ -104,7 +104,8 @@ void DrawReplayList(TCanvas& c, const ReplayList& list) {
     c.TextOut(kRight + 6, kRowTop + kRowStep * (kReplayRowsShown - 1), kMoreBelow);
 
   c.Font.Color = Color::Red;
-  const std::vector<std::string_view> reason = Wrapped(c, list.Reason, kRight - kLeft);
+  const std::vector<std::string_view> reason =
+      Wrapped(c, list.Reason.empty() ? list.Notice : list.Reason, kRight - kLeft);
   for (size_t n = 0; n < reason.size() && n < kReasonLines; ++n)
     c.TextOut(kLeft, kReasonTop + kRowStep * static_cast<int>(n), reason[n]);
 

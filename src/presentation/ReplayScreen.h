@@ -19,8 +19,9 @@ struct ReplayRow {
   int32_t TimeCs = 0;  // for a goal
 };
 
-// The list as the screen shows it: the rows, the one the cursor is on, the first row shown, and
-// a line that says why the row chosen cannot be watched (empty when none).
+// The list as the screen shows it: the rows, the one the cursor is on, the first row shown, a
+// line that says why the row chosen cannot be watched (empty when none), and in its place while
+// there is none, what the files could not keep (empty when they kept all).
 struct ReplayList {
   static constexpr int kMaxRows = kRankCount + 1 + kLastReplays;
   ReplayRow Rows[kMaxRows];
@@ -28,6 +29,7 @@ struct ReplayList {
   int Cursor = 0;
   int Top = 0;
   std::string Reason;
+  std::string Notice;
 };
 
 // How many rows the screen has room for; more scroll.

@@ -389,7 +389,7 @@ TEST(Playback, EachRunIsKeptAndARankedGoalBeforeItsRanking) {
   files.Log.clear();
   PlayOn(h, goal.Run);
   EXPECT_EQ(files.Log, (Log{ranked, "written", "last"}));
-  EXPECT_NE(h.TakeKeepError().find("replays"), std::string::npos);
+  EXPECT_NE(h.KeepError().find("replays"), std::string::npos);
   EXPECT_EQ(files.Times[3], goal.Run.TimeCs) << "the fourth goal's ranking was written";
 
   files.FailKeep = false;
@@ -398,7 +398,7 @@ TEST(Playback, EachRunIsKeptAndARankedGoalBeforeItsRanking) {
   h.Tick(70);
   h.Key(VK::Escape);
   EXPECT_EQ(files.Log, Log{"last"}) << "a run given up";
-  EXPECT_EQ(h.TakeKeepError(), "");
+  EXPECT_EQ(h.KeepError(), "");
 }
 
 // Every catalogue run watched in the window, opened over the title and paced by the clock:

@@ -51,6 +51,13 @@ class KeptFiles : public SystemFiles {
       }
     throw FileError(ErrorReason::NotFound, ENOENT, which.Name);
   }
+  // Keeps nothing; refuses, as a folder the player may not write, while RefuseKeep says.
+  void KeepReplay(const std::string&, KeptReplay&, const std::string&) override {
+    if (RefuseKeep) throw FileError(ErrorReason::Denied, EACCES, "replays", kKeepHint);
+  }
+  bool RefuseKeep = false;
+  static constexpr const char* kKeepHint =
+      "フォルダ replays に書き込めません。権限を確かめてください。";
 };
 
 KeptReplay Ranked(int32_t level, int32_t time, const std::string& name) {
@@ -215,6 +222,41 @@ TEST_F(ViewerFixture, TheListShowsTheRankingsPlacesThenTheLastRunsAsTheirFilesRe
   h.Key(VK::Escape);
   EXPECT_FALSE(h.Viewer().Up());
   EXPECT_FALSE(h.Viewer().Selected(r));
+}
+
+// A replay the files would not keep is told at the list's foot, where a row's reason stands
+// while there is one, until the files keep one again.
+TEST_F(ViewerFixture, TheListTellsOfAReplayTheFilesDidNotKeep) {
+  KeepEveryKind();
+  Start();
+  const auto giveUp = [&] {
+    h.Key(VK::F1);
+    h.Tick(70);
+    h.Key(VK::Escape);
+    h.Tick(100);
+    ASSERT_EQ(h.G.Scene, Scenes::Title);
+  };
+  files.RefuseKeep = true;
+  giveUp();
+  EXPECT_TRUE(h.Errors.empty()) << "no box: the run was played, only its replay is not kept";
+  h.Key(VK::F4);
+  const std::string notice = std::string("リプレイを保存できませんでした。") + KeptFiles::kKeepHint;
+  EXPECT_EQ(h.Viewer().List().Notice, notice);
+  EXPECT_TRUE(Shows(h, kReasonArea, Color::Red));
+  // A row's reason in its place, then the notice again.
+  for (int n = 0; n < 3; ++n) h.Key(VK::Down);
+  h.Key(VK::Return);
+  EXPECT_FALSE(h.Viewer().List().Reason.empty());
+  EXPECT_EQ(h.Viewer().List().Notice, notice);
+  h.Key(VK::Up);
+  EXPECT_TRUE(Shows(h, kReasonArea, Color::Red));
+  h.Key(VK::Escape);
+
+  files.RefuseKeep = false;
+  giveUp();
+  h.Key(VK::F4);
+  EXPECT_EQ(h.Viewer().List().Notice, "");
+  EXPECT_FALSE(Shows(h, kReasonArea, Color::Red));
 }
 
 // Only the places the ranking holds are rows; with none and nothing kept the list is empty,
@@ -453,7 +495,7 @@ TEST(ViewerOverTheGamesFiles, AGoalPlayedIsListedAndPlaysToItsLastFrame) {
   h.Key(VK::Return);
   h.Tick();
   ASSERT_EQ(h.G.Scene, Scenes::Title);
-  ASSERT_EQ(h.TakeKeepError(), "");
+  ASSERT_EQ(h.KeepError(), "");
 
   h.Key(VK::F4);
   EXPECT_EQ(Rows(h.Viewer().List()), (std::vector<std::string>{

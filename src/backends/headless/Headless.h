@@ -50,7 +50,7 @@ class HeadlessGame : public HostBackEnd {
   bool TakeRanking(const int32_t* times, const int32_t* levels) {
     return host_.TakeRanking(times, levels);
   }
-  std::string TakeKeepError() { return host_.TakeKeepError(); }
+  const std::string& KeepError() const { return host_.KeepError(); }
   // The host's replays in the window: one played at once, what the viewer shows, and the timer
   // on the clock as it stands, which paces a playback.
   bool OpenReplay(const Replay& r) { return host_.OpenReplay(r); }
