@@ -230,6 +230,8 @@ test('the pad gives way to a keyboard and comes back at a touch', async (t) => {
     assert.equal(await page.locator('#hint').isVisible(), true, 'the hint in its place');
     const [x, y] = await canvasPoint(page, 288, 200);
     await page.touchscreen.tap(x, y);
+    // The page shows the pad in a task after the touch's own events.
+    await page.locator('#pad-moves').waitFor({state: 'visible', timeout: 5000});
     const l = await layout(page);
     assert.ok(l.padShown, 'back at the touch');
     assert.ok(!overlap(l.screen, l.moves) && !overlap(l.screen, l.buttons));
