@@ -6,6 +6,7 @@
 #include "backends/RankingInMemory.h"
 #include "core/Form.h"
 #include "core/KeyTable.h"
+#include "core/ReplayHashes.h"
 #include "platform/Application.h"
 #include "platform/FileError.h"
 #include "platform/Random.h"
@@ -51,7 +52,8 @@ struct ReplayViewer::Playback {
   ManualClock Clock;
   TForm1 Form;  // after what it refers to
   Replay Run;
-  uint32_t F1 = 0;  // the playback's clock at F1
+  uint32_t F1 = 0;   // the playback's clock at F1
+  RunOrigin Origin;  // what the run's final state is hashed relative to
 };
 
 ReplayViewer::ReplayViewer(TCanvas& window, GameFiles& files, MsClock& clock, const Game& game)
@@ -170,6 +172,7 @@ std::string ReplayViewer::Start(const Replay& r, bool fromList) {
   p->Form.Timer1Timer();
   p->Rng.Seed(r.Seed);
   p->F1 = p->Clock.Now;
+  p->Origin = {static_cast<int32_t>(p->F1), p->Form.G.AnimFrame};
   p->Run = r;
   play_ = std::move(p);
   fromList_ = fromList;
@@ -177,6 +180,7 @@ std::string ReplayViewer::Start(const Replay& r, bool fromList) {
   next_ = 0;
   speed_ = 1;
   paused_ = false;
+  differs_ = false;
   basePos_ = 0;
   baseAt_ = clock_.NowMs();
   ShowFrame(true);
@@ -210,6 +214,13 @@ void ReplayViewer::PlayEvent() {
   } catch (const FileError&) {
     // Nothing a recorded run's handlers read or write is on the disk.
   }
+  // What the replay claims, checked where it can be: the strip F1 made, and the run ended by
+  // its last event in the state recorded.
+  const Game& g = form.G;
+  if (next_ == 1 && StripHash(g) != play_->Run.Strip) differs_ = true;
+  if (next_ == play_->Run.Events.size() &&
+      (g.Scene == Scenes::Run || FinalHash(g, play_->Origin) != play_->Run.Final))
+    differs_ = true;
   ShowFrame(false);
 }
 
@@ -218,7 +229,7 @@ void ReplayViewer::ShowFrame(bool whole) {
   std::vector<TRect> areas = frame.TakeDirty();
   if (whole) areas.assign(1, kWhole);
   for (const TRect& a : areas) window_.CopyArea(frame, a);
-  DrawReplayMark(window_, speed_, PlayState());
+  DrawReplayMark(window_, speed_, PlayState(), differs_);
 }
 
 void ReplayViewer::RunDue() {
@@ -280,7 +291,7 @@ void ReplayViewer::Key(uint16_t key) {
   } else {
     return;
   }
-  DrawReplayMark(window_, speed_, PlayState());
+  DrawReplayMark(window_, speed_, PlayState(), differs_);
 }
 
 void ReplayViewer::Paint() {

@@ -58,6 +58,8 @@ class ReplayViewer {
   ReplayState PlayState() const;
   int32_t Speed() const { return speed_; }
   size_t EventsPlayed() const { return next_; }
+  // The playback came to other than its replay claims: another strip at F1, or another end.
+  bool Differs() const { return differs_; }
   // The list's row under the cursor, when it has a replay to watch: into `out`, true.
   bool Selected(Replay& out) const;
 
@@ -98,6 +100,7 @@ class ReplayViewer {
   size_t next_ = 0;  // the next event to play
   int32_t speed_ = 1;
   bool paused_ = false;
+  bool differs_ = false;
   // Where the playback stands in the run's milliseconds: basePos_ at the clock's baseAt_.
   int64_t basePos_ = 0;
   int32_t baseAt_ = 0;

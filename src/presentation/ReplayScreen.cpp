@@ -27,6 +27,7 @@ constexpr std::string_view kFooter = "↑↓ 選ぶ　　Enter 見る　　Esc �
 constexpr std::string_view kMarkName = "リプレイ ×";
 constexpr std::string_view kPaused = "一時停止";
 constexpr std::string_view kEnded = "再生終了";
+constexpr std::string_view kDiffers = "記録と違います";
 
 constexpr int kRowTop = 24;
 constexpr int kRowStep = 18;
@@ -119,7 +120,7 @@ void DrawReplayList(TCanvas& c, const ReplayList& list) {
   c.LineTo(kRight, 21);
 }
 
-void DrawReplayMark(TCanvas& c, int32_t speed, ReplayState state) {
+void DrawReplayMark(TCanvas& c, int32_t speed, ReplayState state, bool differs) {
   const TRect& a = kReplayMarkArea;
   c.CopyMode = SRCCOPY;
   c.Pen.Color = Color::Black;
@@ -131,6 +132,11 @@ void DrawReplayMark(TCanvas& c, int32_t speed, ReplayState state) {
   std::string line(kMarkName);
   line += NumberText(text, speed);
   c.TextOut(a.Left + 10, a.Top + 2, line);
+  if (differs && state != ReplayState::Paused) {
+    c.Font.Color = Color::Red;
+    c.TextOut(a.Left + 10, a.Top + 20, kDiffers);
+    return;
+  }
   if (state == ReplayState::Playing) return;
   c.Font.Color = Color::White;
   c.TextOut(a.Left + 10, a.Top + 20, state == ReplayState::Paused ? kPaused : kEnded);

@@ -45,5 +45,6 @@ constexpr TRect kReplayMarkArea = {418, 0, kClientWidth, 38};
 
 enum class ReplayState : uint8_t { Playing, Paused, Ended };
 
-// The mark over a playback's frame: that it is a replay, at which speed, paused or ended.
-void DrawReplayMark(TCanvas& c, int32_t speed, ReplayState state);
+// The mark over a playback's frame: that it is a replay, at which speed, paused or ended, and
+// once the playback `differs` from what its replay claims, so (but while paused).
+void DrawReplayMark(TCanvas& c, int32_t speed, ReplayState state, bool differs = false);

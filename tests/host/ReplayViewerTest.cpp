@@ -478,6 +478,53 @@ TEST_F(ViewerFixture, OpenReplayRefusesWhatItCannotPlay) {
   EXPECT_EQ(h.Errors.size(), 1u);
 }
 
+// A playback checks what its replay claims as it goes: the strip after F1 and the state after
+// the last event. The kept climb plays as recorded; one whose strip, steps or end are not its
+// own says so in the mark once it is found out (but while paused), and plays on all the same.
+TEST_F(ViewerFixture, APlaybackSaysWhenItComesToOtherThanItsReplayClaims) {
+  Start();
+  Replay otherStrip = Goal();
+  otherStrip.Strip ^= 1;
+  Replay otherSteps = Goal();
+  for (size_t n = otherSteps.Events.size() / 2; n < otherSteps.Events.size(); ++n)
+    if (otherSteps.Events[n].What == ReplayEvent::Kind::Key) {
+      otherSteps.Events[n].Key = otherSteps.Events[n].Key == VK::Up ? VK::Left : VK::Up;
+      break;
+    }
+  Replay otherEnd = Goal();
+  otherEnd.Final ^= 1;
+  const struct {
+    const char* what;
+    const Replay& run;
+    bool atF1, atEnd;
+  } cases[] = {
+      {"as recorded", Goal(), false, false},
+      {"another strip", otherStrip, true, true},
+      {"another step", otherSteps, false, true},
+      {"another end", otherEnd, false, true},
+  };
+  const TRect markLine = {kReplayMarkArea.Left, 20, kReplayMarkArea.Right, kReplayMarkArea.Bottom};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(h.OpenReplay(c.run));
+    h.Key(VK::Space);  // paused: the step plays F1 and the countdown's ticks up to the first key
+    h.Key(VK::Right);
+    EXPECT_EQ(h.Viewer().Differs(), c.atF1);
+    EXPECT_FALSE(Shows(h, markLine, Color::Red)) << "paused, the mark says so";
+    h.Key(VK::Space);
+    h.Clock.Advance(1);
+    h.RunDueTicks();
+    EXPECT_EQ(Shows(h, markLine, Color::Red), c.atF1);
+    WatchToEnd(h);
+    ASSERT_EQ(h.Viewer().PlayState(), ReplayState::Ended);
+    EXPECT_EQ(h.Viewer().EventsPlayed(), c.run.Events.size()) << "played to its end all the same";
+    EXPECT_EQ(h.Viewer().Differs(), c.atEnd);
+    EXPECT_EQ(Shows(h, markLine, Color::Red), c.atEnd);
+    h.Key(VK::Escape);
+    ASSERT_FALSE(h.Viewer().Up());
+  }
+}
+
 // With the game's own files: a goal played live is kept for its place and as the last run; F4
 // lists both, and the ranked one plays to the frame the live run ended on, but for the mark.
 TEST(ViewerOverTheGamesFiles, AGoalPlayedIsListedAndPlaysToItsLastFrame) {
