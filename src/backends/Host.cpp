@@ -394,9 +394,8 @@ void Host::Kept(const std::string& path, KeptReplay which, const Replay& r) {
 std::string Host::KeepNotice() const {
   if (keepError_.empty()) return {};
   // The hint's last line says what to do; without one, the error's first says what went wrong.
-  const std::string& said = keepHint_.empty() ? keepError_ : keepHint_;
-  const size_t end = said.find('\n');
-  return kNotKept + (keepHint_.empty() ? said.substr(0, end) : said.substr(said.rfind('\n') + 1));
+  if (!keepHint_.empty()) return kNotKept + keepHint_.substr(keepHint_.rfind('\n') + 1);
+  return kNotKept + keepError_.substr(0, keepError_.find('\n'));
 }
 
 void Host::SetRecording(bool on) {
