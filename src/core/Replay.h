@@ -37,7 +37,7 @@
 // unwritten, before the next key written at or after their time and before the next tick
 // written a whole 33 ms after theirs; o, a stop, runs those due by its time and then stops the
 // grid until the next tick is written. A person's run is then little more than its keys:
-// 300 turns in about 1.5 KB. Format 1 writes every tick and has no o; both are read.
+// 300 turns in about 1.4 KB. Format 1 writes every tick and has no o; both are read.
 //
 // The link form (ToLink) is the same replay in a compact binary, base64url without padding: a
 // byte 0xA0 + format version, then varints (LEB128) rules, level, the three hashes (seed, strip,
