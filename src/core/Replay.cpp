@@ -134,6 +134,10 @@ struct Token {
   int32_t Ms = 0;
 };
 
+// The last time the grid gives its due ticks up to before an event at `ms`: the event's own for
+// a key or a stop, a whole period before it for a tick. The writer and the reader share it.
+int64_t GivenUpTo(bool tick, int32_t ms) { return tick ? int64_t{ms} - kTimerMs : ms; }
+
 // Format 2's grid: after a tick written at T, one is due at T + kTimerMs and every kTimerMs
 // after. The due ones run, unwritten, before the next key or stop written at or after their
 // time, and before the next tick written a whole period after it; after a stop none is due
@@ -145,7 +149,7 @@ class TickGrid {
   // The events `t` stands for, after those the grid gives before it, added to `out`; false when
   // they come to more than a replay holds.
   bool Add(const Token& t, std::vector<ReplayEvent>& out) {
-    const int64_t upTo = t.What == Token::Kind::Ticks ? int64_t{t.Ms} - kTimerMs : t.Ms;
+    const int64_t upTo = GivenUpTo(t.What == Token::Kind::Ticks, t.Ms);
     for (; on_ && next_ <= upTo; next_ += kTimerMs) {
       if (out.size() >= Replay::kMaxEvents) return false;
       out.push_back({ReplayEvent::Kind::Ticks, 0, 1, static_cast<int32_t>(next_)});
@@ -180,19 +184,14 @@ std::vector<Token> Written(const Replay& r) {
   for (size_t i = 0; i < ev.size(); ++i) {
     const ReplayEvent& e = ev[i];
     const bool tick = e.What == ReplayEvent::Kind::Ticks;
-    // Whether the reader, come to `after`, gives the grid's tick due at `at` before it.
-    const auto givesBefore = [](const ReplayEvent& after, int64_t at) {
-      return after.What == ReplayEvent::Kind::Key ? after.Ms >= at : after.Ms - kTimerMs >= at;
-    };
     if (grid && on && tick && e.Count == 1 && e.Ms == next && i + 1 < ev.size() &&
-        givesBefore(ev[i + 1], e.Ms)) {
+        e.Ms <= GivenUpTo(ev[i + 1].What == ReplayEvent::Kind::Ticks, ev[i + 1].Ms)) {
       next += kTimerMs;
       last = e.Ms;
       continue;
     }
     // Ticks the grid would give before this event that did not run: stopped after the last one.
-    const int64_t upTo = tick ? int64_t{e.Ms} - kTimerMs : e.Ms;
-    if (grid && on && next <= upTo) {
+    if (grid && on && next <= GivenUpTo(tick, e.Ms)) {
       out.push_back({Token::Kind::Stop, 0, 1, last});
       on = false;
     }
